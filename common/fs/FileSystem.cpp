@@ -1,0 +1,23 @@
+#include "common/fs/FileSystem.h"
+
+#include <cstring>
+
+namespace lan {
+
+std::string ErrorText(int error) {
+  return std::string(std::strerror(error)) + " (" + std::to_string(error) + ")";
+}
+
+FsResult<size_t> ReadFully(File& file, void* buffer, size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    FsResult<size_t> r = file.Read(out + done, count - done);
+    if (!r.ok()) return {done, r.error};
+    if (r.value == 0) break;
+    done += r.value;
+  }
+  return {done, 0};
+}
+
+}  // namespace lan

@@ -1,0 +1,116 @@
+#pragma once
+// The one door through which the engines reach files, local or on SMB shares.
+//
+// Every failure carries an errno-style code (EIO, ENOENT, ENOSPC, ...): 0 means success.
+// Sizes and positions are 64-bit.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lan {
+
+// Windows-style attribute bits, as listings and the copiers' logs know them.
+enum FileAttribute : uint32_t {
+  ATTR_READONLY = 0x01,
+  ATTR_HIDDEN = 0x02,
+  ATTR_SYSTEM = 0x04,
+  ATTR_DIRECTORY = 0x10,
+  ATTR_ARCHIVE = 0x20,
+};
+
+// Nanoseconds since 1970-01-01 UTC; 0 where the file system does not tell.
+using FileTimeNs = int64_t;
+
+struct FileTimes {
+  FileTimeNs creation = 0;
+  FileTimeNs lastWrite = 0;
+  FileTimeNs lastAccess = 0;
+};
+
+struct FileStatus {
+  int64_t size = 0;
+  uint32_t attributes = 0;
+  FileTimes times;
+
+  bool isDirectory() const { return (attributes & ATTR_DIRECTORY) != 0; }
+  bool isReadOnly() const { return (attributes & ATTR_READONLY) != 0; }
+  bool isHidden() const { return (attributes & ATTR_HIDDEN) != 0; }
+};
+
+// What a listing entry is. Listing a computer ("\\host") gives shares, listing a file share or
+// folder gives files and folders.
+enum class EntryKind { File, Directory, Share, OtherShare, Other };
+
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::File;
+  FileStatus status;
+  std::string comment;  // a share's comment
+};
+
+// The value of an operation and its errno-style code.
+template <class T>
+struct FsResult {
+  T value{};
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+// An open file. Not shared between threads.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `count` bytes at the current position; 0 bytes and no error at the end.
+  virtual FsResult<size_t> Read(void* buffer, size_t count) = 0;
+  // Writes all `count` bytes, or reports an error with the number that were written.
+  virtual FsResult<size_t> Write(const void* data, size_t count) = 0;
+  virtual int Seek(int64_t position) = 0;  // absolute
+  virtual FsResult<int64_t> Tell() = 0;
+  virtual FsResult<int64_t> Length() = 0;
+  virtual int Flush() = 0;
+  // Closing twice is harmless; the destructor closes too.
+  virtual int Close() = 0;
+};
+
+// A listing in progress; entries stream in the order the file system gives them. "." and ".."
+// never appear.
+class DirectoryListing {
+ public:
+  virtual ~DirectoryListing() = default;
+  // The next entry, or nothing at the end or on a failure (then Error() tells which).
+  virtual std::optional<DirEntry> Next() = 0;
+  virtual int Error() const = 0;
+};
+
+enum class OpenMode {
+  Read,       // an existing file, for reading
+  CreateNew,  // a new file; EEXIST when one is there
+  Truncate,   // create, or empty an existing file
+  Append,     // create if missing; every write goes to the end
+  ReadWrite,  // create if missing; the content stays, the position starts at 0
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) = 0;
+  virtual FsResult<FileStatus> Status(const std::string& path) = 0;
+  virtual FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) = 0;
+  virtual int CreateFolder(const std::string& path) = 0;
+  // Sets the times that are not 0; creation time only where the file system keeps one.
+  virtual int SetTimes(const std::string& path, const FileTimes& times) = 0;
+  virtual int SetReadOnly(const std::string& path, bool readOnly) = 0;
+  virtual int Remove(const std::string& path) = 0;  // a file or an empty folder
+};
+
+// "No such file or directory (2)"-style text for a code, for messages that show one.
+std::string ErrorText(int error);
+
+// Reads until `count` bytes are in or the file ends; short only at the end or on an error.
+FsResult<size_t> ReadFully(File& file, void* buffer, size_t count);
+
+}  // namespace lan

@@ -1,0 +1,46 @@
+#pragma once
+// Who we are when a server asks. Credentials come from a provider, never from a URL, and are
+// never logged.
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace lan {
+
+struct SmbCredentials {
+  std::string workgroup;
+  std::string user;
+  std::string password;
+};
+
+class SmbCredentialsProvider {
+ public:
+  virtual ~SmbCredentialsProvider() = default;
+  // Credentials for a server (as named in the path) and share; nothing means guest.
+  virtual std::optional<SmbCredentials> CredentialsFor(const std::string& server,
+                                                       const std::string& share) = 0;
+};
+
+// Guest everywhere.
+class GuestCredentials final : public SmbCredentialsProvider {
+ public:
+  std::optional<SmbCredentials> CredentialsFor(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+};
+
+// Credentials by server name (case-insensitive), guest for the rest.
+class ServerCredentials final : public SmbCredentialsProvider {
+ public:
+  void Set(const std::string& server, SmbCredentials credentials);
+  std::optional<SmbCredentials> CredentialsFor(const std::string& server,
+                                               const std::string& share) override;
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, SmbCredentials> byServer_;
+};
+
+}  // namespace lan

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/fs/FileSystem.h"
+#include "common/fs/SmbCredentials.h"
+
+namespace lan {
+
+// Files on SMB shares through libsmbclient. Takes "\\host\share\...", "//host/share/..." and
+// "smb://host/share/..." paths. Listing "\\host" gives the host's shares with their comments.
+//
+// libsmbclient is not thread-safe: every thread gets its own context, created and freed under
+// one process-wide lock, and a File must stay on the thread that opened it.
+class SmbFileSystem final : public FileSystem {
+ public:
+  explicit SmbFileSystem(std::shared_ptr<SmbCredentialsProvider> credentials = nullptr);
+  ~SmbFileSystem() override;
+
+  // The address a host name stands for, where no name service may know it (the address that
+  // discovery saw, or a test host). Process-wide; an empty address forgets the name.
+  static void SetHostAddress(const std::string& host, const std::string& address);
+
+  // The smb:// URL that a path is opened as. It never holds credentials.
+  static std::string UrlFor(const std::string& path);
+
+  FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override;
+  FsResult<FileStatus> Status(const std::string& path) override;
+  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override;
+  int CreateFolder(const std::string& path) override;
+  int SetTimes(const std::string& path, const FileTimes& times) override;
+  int SetReadOnly(const std::string& path, bool readOnly) override;
+  int Remove(const std::string& path) override;
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace lan

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "common/text/Collator.h"
+#include "common/text/Text.h"
+
+namespace lan {
+namespace {
+
+TEST(Text, LowerCasesLatinAndCyrillic) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"МУЗЫКА", "музыка"},           {"MOVIE.AVI", "movie.avi"},
+      {"\\Фильмы\\", "\\фильмы\\"},   {"ЁЖИК в Тумане", "ёжик в тумане"},
+      {"", ""},                        {"already lower 123", "already lower 123"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ToLowerUtf8(in), out) << in;
+}
+
+TEST(Text, Windows1251RoundTripAndReferences) {
+  // "Фильм" in windows-1251.
+  const std::string cp1251 = "\xD4\xE8\xEB\xFC\xEC";
+  EXPECT_EQ(DecodeWindows1251(cp1251), "Фильм");
+  EXPECT_EQ(EncodeWindows1251("Фильм"), cp1251);
+  EXPECT_EQ(EncodeWindows1251("Abc №1"), "Abc \xB9" "1");
+
+  // Every byte decodes to something that encodes back to the same byte (0x98 is unassigned).
+  for (int b = 1; b < 256; ++b) {
+    if (b == 0x98) continue;
+    std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(EncodeWindows1251(DecodeWindows1251(one)), one) << b;
+  }
+
+  // Characters outside the code page: '?' or a numeric reference.
+  EXPECT_EQ(EncodeWindows1251("a日b"), "a?b");
+  EXPECT_EQ(EncodeWindows1251("a日b", Unmappable::NumericReferences), "a&#26085;b");
+  EXPECT_EQ(EncodeWindows1251("Ж😀", Unmappable::NumericReferences), "\xC6&#128512;");
+}
+
+TEST(Collator, OptionsDecideWhatCounts) {
+  struct Case {
+    CollatorOptions options;
+    std::string a, b;
+    int expect;
+  };
+  const Case cases[] = {
+      {{.ignoreCase = false, .ignoreSymbols = true}, "_Matrix.avi", "Matrix.avi", 0},
+      {{.ignoreCase = false, .ignoreSymbols = false}, "_Matrix.avi", "Matrix.avi", -1},
+      {{.ignoreCase = true, .ignoreSymbols = false}, "a", "A", 0},
+      {{.ignoreCase = false, .ignoreSymbols = false}, "a", "A", -1},
+      {{.ignoreCase = true, .ignoreSymbols = true}, "The-Matrix", "the matrix", 0},
+      {{.ignoreCase = true, .ignoreSymbols = false}, "apple", "Banana", -1},
+      {{.ignoreCase = true, .ignoreSymbols = false}, "Яблоко", "арбуз", 1},
+      {{.ignoreCase = true, .ignoreSymbols = false}, "file2", "file10", 1},
+  };
+  for (const Case& c : cases) {
+    Collator coll(c.options, "en_US");
+    SCOPED_TRACE(c.a + " vs " + c.b);
+    EXPECT_EQ(coll.Compare(c.a, c.b), c.expect);
+    EXPECT_EQ(coll.Compare(c.b, c.a), -c.expect);
+    std::string ka = coll.SortKey(c.a), kb = coll.SortKey(c.b);
+    EXPECT_EQ((ka < kb) ? -1 : (kb < ka ? 1 : 0), c.expect) << "sort keys order as Compare";
+  }
+}
+
+TEST(Collator, GivesTheSameAnswersOnManyThreads) {
+  Collator coll({.ignoreCase = true, .ignoreSymbols = true});
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        if (coll.Compare("_Фильм " + std::to_string(i), "фильм" + std::to_string(i)) != 0) ++wrong;
+        if (coll.Compare("a" + std::to_string(i), "b") >= 0) ++wrong;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+}  // namespace lan
