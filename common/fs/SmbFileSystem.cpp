@@ -23,10 +23,29 @@ struct SmbFileSystem::Shared {
 
 namespace {
 
-std::mutex& LibraryMutex() {
-  static std::mutex m;
-  return m;
+// Samba's client libraries keep per-call scratch frames ("talloc stack frames") in one
+// process-wide stack: two threads inside the library at once corrupt it, even on separate
+// contexts. Debian's build exports no way to make that stack per-thread, so every library call
+// is serialised on one lock. Contexts stay per thread, as the library asks.
+struct Library {
+  std::recursive_mutex mutex;
+};
+
+Library& TheLibrary() {
+  static Library* library = new Library;  // never freed: exiting threads free contexts late
+  return *library;
 }
+
+std::recursive_mutex& LibraryMutex() { return TheLibrary().mutex; }
+
+// Held around every library call.
+class LibraryCall {
+ public:
+  LibraryCall() : lock_(TheLibrary().mutex) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> lock_;
+};
 
 std::atomic<uint64_t> nextFileSystemId{1};
 
@@ -124,6 +143,7 @@ class SmbFile final : public File {
   ~SmbFile() override { Close(); }
 
   FsResult<size_t> Read(void* buffer, size_t count) override {
+    LibraryCall call;
     if (file_ == nullptr) return {0, EBADF};
     errno = 0;
     ssize_t n = smbc_getFunctionRead(ctx_)(ctx_, file_, buffer, count);
@@ -132,9 +152,13 @@ class SmbFile final : public File {
   }
 
   FsResult<size_t> Write(const void* data, size_t count) override {
+    LibraryCall call;
     if (file_ == nullptr) return {0, EBADF};
-    if (append_ && smbc_getFunctionLseek(ctx_)(ctx_, file_, 0, SEEK_END) < 0) {
-      return {0, LastError()};
+    if (append_) {
+      // The library's SEEK_END is refused on some handles; the length from fstat works on all.
+      FsResult<int64_t> end = Length();
+      if (!end.ok()) return {0, end.error};
+      if (int rc = Seek(end.value); rc != 0) return {0, rc};
     }
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
@@ -149,6 +173,7 @@ class SmbFile final : public File {
   }
 
   int Seek(int64_t position) override {
+    LibraryCall call;
     if (file_ == nullptr) return EBADF;
     if (position < 0) return EINVAL;
     errno = 0;
@@ -156,6 +181,7 @@ class SmbFile final : public File {
   }
 
   FsResult<int64_t> Tell() override {
+    LibraryCall call;
     if (file_ == nullptr) return {0, EBADF};
     errno = 0;
     off_t pos = smbc_getFunctionLseek(ctx_)(ctx_, file_, 0, SEEK_CUR);
@@ -164,6 +190,7 @@ class SmbFile final : public File {
   }
 
   FsResult<int64_t> Length() override {
+    LibraryCall call;
     if (file_ == nullptr) return {0, EBADF};
     struct stat st {};
     errno = 0;
@@ -174,6 +201,7 @@ class SmbFile final : public File {
   int Flush() override { return file_ == nullptr ? EBADF : 0; }  // writes are not cached here
 
   int Close() override {
+    LibraryCall call;
     if (file_ == nullptr) return 0;
     errno = 0;
     int rc = smbc_getFunctionClose(ctx_)(ctx_, file_);
@@ -190,9 +218,13 @@ class SmbFile final : public File {
 class SmbListing final : public DirectoryListing {
  public:
   SmbListing(SMBCCTX* ctx, SMBCFILE* dir, bool shares) : ctx_(ctx), dir_(dir), shares_(shares) {}
-  ~SmbListing() override { smbc_getFunctionClosedir(ctx_)(ctx_, dir_); }
+  ~SmbListing() override {
+    LibraryCall call;
+    smbc_getFunctionClosedir(ctx_)(ctx_, dir_);
+  }
 
   std::optional<DirEntry> Next() override {
+    LibraryCall call;
     return shares_ ? NextShare() : NextFile();
   }
   int Error() const override { return error_; }
@@ -252,17 +284,18 @@ class SmbListing final : public DirectoryListing {
   int error_ = 0;
 };
 
-// Reads a DOS attribute value ("system.dos_attr.mode" and the like) as a number.
-std::optional<long long> GetDosValue(SMBCCTX* ctx, const std::string& url, const char* name) {
-  char buf[64] = {};
-  errno = 0;
-  if (smbc_getFunctionGetxattr(ctx)(ctx, url.c_str(), name, buf, sizeof buf - 1) < 0) {
-    return std::nullopt;
+// The library folds a file's DOS attributes into the mode it reports: no write bit for
+// read-only, the owner's, group's and others' execute bits for archive, system and hidden.
+uint32_t DosAttributesFromMode(mode_t mode) {
+  uint32_t a = 0;
+  if (S_ISDIR(mode)) a |= ATTR_DIRECTORY;
+  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) a |= ATTR_READONLY;
+  if (!S_ISDIR(mode)) {
+    if (mode & S_IXUSR) a |= ATTR_ARCHIVE;
+    if (mode & S_IXGRP) a |= ATTR_SYSTEM;
+    if (mode & S_IXOTH) a |= ATTR_HIDDEN;
   }
-  char* end = nullptr;
-  long long v = std::strtoll(buf, &end, 0);
-  if (end == buf) return std::nullopt;
-  return v;
+  return a;
 }
 
 int SetDosValue(SMBCCTX* ctx, const std::string& url, const char* name, const std::string& value) {
@@ -308,6 +341,7 @@ std::string SmbFileSystem::UrlFor(const std::string& path) {
 }
 
 FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, OpenMode mode) {
+  LibraryCall call;
   std::string url = UrlFor(path);
   if (url.empty()) return {nullptr, EINVAL};
   SMBCCTX* ctx = ContextFor(shared_);
@@ -317,7 +351,7 @@ FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, Ope
     case OpenMode::Read: flags = O_RDONLY; break;
     case OpenMode::CreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
     case OpenMode::Truncate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::Append: flags = O_WRONLY | O_CREAT; break;
+    case OpenMode::Append: flags = O_RDWR | O_CREAT; break;
     case OpenMode::ReadWrite: flags = O_RDWR | O_CREAT; break;
   }
   errno = 0;
@@ -328,6 +362,7 @@ FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, Ope
 }
 
 FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
+  LibraryCall call;
   std::string url = UrlFor(path);
   if (url.empty()) return {{}, EINVAL};
   SMBCCTX* ctx = ContextFor(shared_);
@@ -341,20 +376,12 @@ FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
   s.times.lastWrite = ToNs(st.st_mtim);
   s.times.lastAccess = ToNs(st.st_atim);
   s.times.creation = s.times.lastWrite;
-  if (auto mode = GetDosValue(ctx, url, "system.dos_attr.mode")) {
-    s.attributes = static_cast<uint32_t>(*mode) & 0xFFFF;
-  } else {
-    if (S_ISDIR(st.st_mode)) s.attributes |= ATTR_DIRECTORY;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) s.attributes |= ATTR_READONLY;
-  }
-  if (S_ISDIR(st.st_mode)) s.attributes |= ATTR_DIRECTORY;
-  if (auto created = GetDosValue(ctx, url, "system.dos_attr.create_time"); created && *created > 0) {
-    s.times.creation = static_cast<FileTimeNs>(*created) * 1'000'000'000;
-  }
+  s.attributes = DosAttributesFromMode(st.st_mode);
   return r;
 }
 
 FsResult<std::unique_ptr<DirectoryListing>> SmbFileSystem::List(const std::string& folder) {
+  LibraryCall call;
   std::optional<NetworkPath> parsed = ParseNetworkPath(folder);
   std::string url = UrlFor(folder);
   if (!parsed || url.empty()) return {nullptr, EINVAL};
@@ -367,6 +394,7 @@ FsResult<std::unique_ptr<DirectoryListing>> SmbFileSystem::List(const std::strin
 }
 
 int SmbFileSystem::CreateFolder(const std::string& path) {
+  LibraryCall call;
   std::string url = UrlFor(path);
   if (url.empty()) return EINVAL;
   SMBCCTX* ctx = ContextFor(shared_);
@@ -376,6 +404,7 @@ int SmbFileSystem::CreateFolder(const std::string& path) {
 }
 
 int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
+  LibraryCall call;
   std::string url = UrlFor(path);
   if (url.empty()) return EINVAL;
   SMBCCTX* ctx = ContextFor(shared_);
@@ -399,27 +428,32 @@ int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
     if (smbc_getFunctionUtimes(ctx)(ctx, url.c_str(), both) < 0) return LastError();
   }
   if (times.creation != 0) {
-    return SetDosValue(ctx, url, "system.dos_attr.create_time",
-                       std::to_string(times.creation / 1'000'000'000));
+    // Not every server lets a client set it; the copies stay usable without it.
+    SetDosValue(ctx, url, "system.dos_attr.create_time",
+                std::to_string(times.creation / 1'000'000'000));
   }
   return 0;
 }
 
 int SmbFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
+  LibraryCall call;
   std::string url = UrlFor(path);
   if (url.empty()) return EINVAL;
   SMBCCTX* ctx = ContextFor(shared_);
   if (ctx == nullptr) return ENOMEM;
-  std::optional<long long> mode = GetDosValue(ctx, url, "system.dos_attr.mode");
-  if (!mode) return LastError();
-  long long next = readOnly ? (*mode | ATTR_READONLY) : (*mode & ~static_cast<long long>(ATTR_READONLY));
-  if (next == 0) next = 0x80;  // "normal": a value of 0 would mean "leave as is"
+  struct stat st {};
+  errno = 0;
+  if (smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) < 0) return LastError();
+  uint32_t attributes = DosAttributesFromMode(st.st_mode) & ~static_cast<uint32_t>(ATTR_DIRECTORY);
+  attributes = readOnly ? (attributes | ATTR_READONLY) : (attributes & ~static_cast<uint32_t>(ATTR_READONLY));
+  if (attributes == 0) attributes = 0x80;  // "normal": 0 would mean "leave as is"
   char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", next);
+  std::snprintf(text, sizeof text, "0x%x", attributes);  // the library reads this value as hex
   return SetDosValue(ctx, url, "system.dos_attr.mode", text);
 }
 
 int SmbFileSystem::Remove(const std::string& path) {
+  LibraryCall call;
   FsResult<FileStatus> st = Status(path);
   if (!st.ok()) return st.error;
   std::string url = UrlFor(path);
