@@ -18,7 +18,8 @@ TEST(Crc32, KnownVectors) {
 
 TEST(Crc32, ChunkedEqualsOneShotAndZlibOnOddLengths) {
   std::mt19937 rng(12345);
-  for (size_t length : {1u, 3u, 15u, 63u, 255u, 1023u, 4097u, 65537u, 1048579u}) {
+  // Around the lengths where the wide folding path starts and where its blocks end.
+  for (size_t length : {1u, 3u, 15u, 63u, 255u, 511u, 512u, 527u, 767u, 768u, 1023u, 4097u, 65537u, 1048579u}) {
     std::vector<unsigned char> data(length);
     for (auto& b : data) b = static_cast<unsigned char>(rng());
     const uint32_t zlibCrc = static_cast<uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(length)));
