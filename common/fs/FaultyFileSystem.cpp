@@ -17,9 +17,9 @@ class FaultyFile final : public File {
     if (plan.error != 0) return {0, plan.error};
     FsResult<size_t> r = inner_->Read(buffer, plan.count);
     if (!r.ok()) return r;
-    for (int64_t at : plan.alter) {
+    for (auto [at, mask] : plan.alter) {
       int64_t i = at - pos.value;
-      if (i >= 0 && i < static_cast<int64_t>(r.value)) static_cast<unsigned char*>(buffer)[i] ^= 0xA5;
+      if (i >= 0 && i < static_cast<int64_t>(r.value)) static_cast<unsigned char*>(buffer)[i] ^= mask;
     }
     return r;
   }
@@ -94,8 +94,10 @@ void FaultyFileSystem::FailReadAt(const std::string& path, int64_t offset, bool 
        .repeatedly = repeatedly});
 }
 
-void FaultyFileSystem::AlterReadAt(const std::string& path, int64_t offset, int readings) {
-  Add({.kind = Kind::ReadAlter, .path = path, .count = readings, .offset = offset});
+void FaultyFileSystem::AlterReadAt(const std::string& path, int64_t offset, int readings,
+                                   bool varying) {
+  Add({.kind = Kind::ReadAlter, .path = path, .count = readings, .offset = offset,
+       .repeatedly = varying});
 }
 
 void FaultyFileSystem::ShortReads(const std::string& path, size_t maxBytes) {
@@ -162,7 +164,10 @@ FaultyFileSystem::ReadPlan FaultyFileSystem::PlanRead(const std::string& path, i
     }
     if (f.kind == Kind::ReadAlter && f.count > 0 && position <= f.offset && f.offset < end) {
       --f.count;
-      plan.alter.push_back(f.offset);
+      ++f.done;
+      // Varying masks run 1, 2, 3, ...: no two readings alike for 255 readings.
+      const auto mask = static_cast<unsigned char>(f.repeatedly ? (f.done % 255) + 1 : 0xA5);
+      plan.alter.push_back({f.offset, mask});
     }
   }
   return plan;

@@ -25,8 +25,9 @@ class FaultyFileSystem final : public FileSystem {
                      int error = ENOENT);
   // A read that reaches byte `offset` or beyond fails, once or every time.
   void FailReadAt(const std::string& path, int64_t offset, bool repeatedly, int error = EIO);
-  // The first `readings` reads that cover byte `offset` return it altered.
-  void AlterReadAt(const std::string& path, int64_t offset, int readings);
+  // The first `readings` reads that cover byte `offset` return it altered: the same way each
+  // time, or (varying) differently on every reading.
+  void AlterReadAt(const std::string& path, int64_t offset, int readings, bool varying = false);
   // Every read returns at most `maxBytes`.
   void ShortReads(const std::string& path, size_t maxBytes);
   // Writes fail with ENOSPC once `bytes` have been written (all files of the path together).
@@ -51,7 +52,7 @@ class FaultyFileSystem final : public FileSystem {
   struct ReadPlan {
     size_t count = 0;   // bytes to ask the inner file for
     int error = 0;      // fail instead of reading
-    std::vector<int64_t> alter;  // offsets to alter in what comes back
+    std::vector<std::pair<int64_t, unsigned char>> alter;  // offset, value to xor in
   };
   ReadPlan PlanRead(const std::string& path, int64_t position, size_t count);
   // How many of `count` bytes may be written, and the error once the disk is "full".
@@ -66,7 +67,8 @@ class FaultyFileSystem final : public FileSystem {
     int error = 0;
     int64_t count = 0;      // opens left, readings left, entries, bytes left, max bytes
     int64_t offset = 0;
-    bool repeatedly = false;
+    bool repeatedly = false;  // read failures: every time; alterations: a new value each time
+    int64_t done = 0;         // alterations made so far
     const Clock* clock = nullptr;
     int64_t untilMs = 0;
   };

@@ -70,6 +70,8 @@ class File {
   virtual int Seek(int64_t position) = 0;  // absolute
   virtual FsResult<int64_t> Tell() = 0;
   virtual FsResult<int64_t> Length() = 0;
+  // Hands written data to the system. Files here keep no buffer of their own, so this is cheap;
+  // it is not a sync to the disk.
   virtual int Flush() = 0;
   // Closing twice is harmless; the destructor closes too.
   virtual int Close() = 0;

@@ -82,7 +82,7 @@ class LocalFile final : public File {
     return {st.st_size, 0};
   }
 
-  int Flush() override { return ::fsync(fd_) != 0 && errno != EINVAL ? errno : 0; }
+  int Flush() override { return fd_ < 0 ? EBADF : 0; }  // no buffer of our own to push
 
   int Close() override {
     if (fd_ < 0) return 0;

@@ -8,6 +8,9 @@
 
 namespace lan::test {
 
+// Programs that link this file without file systems of their own to test.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FileSystemContract);
+
 std::string TargetName(const ::testing::TestParamInfo<FsTarget>& info) { return info.param.name; }
 
 void FileSystemContract::SetUp() {

@@ -1,0 +1,307 @@
+#include "fetchwise/engine/CopyEngine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "common/paths/Paths.h"
+
+namespace lan::fetchwise {
+
+namespace {
+
+// Failed attempts to reach a source are spaced by this much: a lost host answers at once on
+// some networks, and retrying without a pause would only burn the processor and flood it.
+constexpr int64_t kRetryPauseMs = 200;
+
+std::string WithoutTrailingSeparator(std::string path) {
+  if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr && errno == ERANGE) buf.resize(buf.size() * 2);
+  return buf.data();
+}
+
+std::string_view Extension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
+}
+
+}  // namespace
+
+CopyEngine::CopyEngine(CopyJob& job, CopyHost& host, FileSystem& fs, Clock& clock)
+    : job_(job), host_(host), fs_(fs), clock_(clock) {}
+
+void CopyEngine::Log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int need = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(need > 0 ? static_cast<size_t>(need) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  host_.LogMessage(text);
+}
+
+void CopyEngine::PauseBeforeRetry() { clock_.SleepMs(kRetryPauseMs); }
+
+bool CopyEngine::IsSafeName(const std::string& name) const {
+  // A name from a listing becomes one part of a destination path, never more: no separators,
+  // not "." or "..". A backslash is an ordinary character in a local POSIX name.
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) {
+    return false;
+  }
+  if (name.find('/') != std::string::npos) return false;
+  return !(networkSource_ && name.find('\\') != std::string::npos);
+}
+
+std::string CopyEngine::JoinSource(const std::string& folder, const std::string& name) const {
+  return JoinPath(folder, name);
+}
+
+void CopyEngine::SortChildren(std::vector<std::unique_ptr<CopyEntry>>& children) {
+  std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+    if (a->isFolder() != b->isFolder()) return a->isFolder();
+    int byExtension = Extension(a->name).compare(Extension(b->name));
+    if (byExtension != 0) return byExtension < 0;
+    return a->name.compare(b->name) < 0;
+  });
+}
+
+std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source, int& lastError) {
+  const int64_t start = NowSeconds();
+  const int64_t deadline = start + job_.reconnectLimit;
+  int64_t lastReport = start - 1;
+  for (;;) {
+    const int64_t attempt = NowSeconds();
+    if (attempt > lastReport) {
+      Log("from %s  to %s, %4d sec limit...", source.c_str(), job_.destination.c_str(),
+          static_cast<int>(deadline - attempt));
+      lastReport = attempt;
+    }
+    FsResult<FileStatus> st = fs_.Status(source);
+    if (st.ok()) {
+      CopyEntry entry;
+      entry.attributes = st.value.attributes;
+      entry.times = st.value.times;
+      entry.size = st.value.isDirectory() ? 0 : st.value.size;
+      entry.name = std::string(FileNameOf(source));
+      return entry;
+    }
+    lastError = st.error;
+    if (attempt >= deadline || !job_.running) return std::nullopt;
+    PauseBeforeRetry();
+  }
+}
+
+int CopyEngine::ScanFolder(CopyEntry& entry, const std::string& path, Totals totals) {
+  Log("scanning folder %s", path.c_str());
+  int tries = 3;
+  size_t bestCount = 0;
+  const int64_t deadline = NowSeconds() + job_.reconnectLimit;
+  int listingError = 0;
+  for (;;) {
+    const int64_t attempt = NowSeconds();
+    entry.children.clear();
+    listingError = 0;
+    FsResult<std::unique_ptr<DirectoryListing>> listing = fs_.List(path);
+    if (!listing.ok()) {
+      listingError = listing.error;
+    } else {
+      while (job_.running) {
+        std::optional<DirEntry> e = listing.value->Next();
+        if (!e) {
+          listingError = listing.value->Error();
+          break;
+        }
+        if (!e->name.empty() && e->name[0] == '.') continue;
+        auto child = std::make_unique<CopyEntry>();
+        child->attributes = e->status.attributes;
+        child->times = e->status.times;
+        child->size = e->status.isDirectory() ? 0 : e->status.size;
+        child->name = e->name;
+        entry.children.push_back(std::move(child));
+      }
+    }
+    if (listingError != 0) {
+      if (entry.children.size() > bestCount) {
+        bestCount = entry.children.size();
+        --tries;
+      }
+      clock_.SleepMs(500);
+      Log("try limit : %d, errno = %d, left % d sec", tries, listingError,
+          static_cast<int>(deadline - attempt));
+    }
+    if (!(job_.running && tries != 0 && listingError != 0 && attempt < deadline)) break;
+  }
+  int result = listingError != 0 ? RESULT_SCAN_INCOMPLETE : 0;
+  lastListingError_ = listingError;
+
+  // Names that cannot be one part of a path are dropped here, told, and remembered for the
+  // source's summary.
+  auto& kids = entry.children;
+  for (auto it = kids.begin(); it != kids.end();) {
+    if (IsSafeName((*it)->name)) {
+      ++it;
+      continue;
+    }
+    Log("\r\nrefused entry \"%s\" in %s: not a usable file name\r\n", (*it)->name.c_str(),
+        path.c_str());
+    ++refusedNames_;
+    it = kids.erase(it);
+  }
+  SortChildren(kids);
+
+  for (const auto& child : kids) {
+    if (!job_.running || result != 0) break;
+    if (child->isFolder()) {
+      result = ScanFolder(*child, JoinSource(path, child->name), totals);
+      if (totals.folderCount) ++*totals.folderCount;
+    } else {
+      if (totals.totalBytes) *totals.totalBytes += child->size;
+      if (totals.fileCount) ++*totals.fileCount;
+    }
+  }
+  return result;
+}
+
+int CopyEngine::CopyTree(const CopyEntry& entry, const std::string& sourceFolder,
+                         const std::string& destinationParent) {
+  const std::string destination = JoinPath(destinationParent, entry.name);
+  fs_.CreateFolder(destination);  // an existing folder, or a failure, shows at the first file
+  int result = 0;
+  for (const auto& child : entry.children) {
+    if (!job_.running || result != 0) break;
+    const std::string childSource = JoinSource(sourceFolder, child->name);
+    if (child->isFolder()) {
+      Log("%s\\\r\n", child->name.c_str());
+      result = CopyTree(*child, childSource, destination);
+    } else {
+      ++job_.fileIndex;
+      result = host_.CurrentPartSettings().copyByParts
+                   ? CopyPart(*child, childSource, destination)
+                   : CopyOneFile(*child, childSource, destination);
+    }
+  }
+  return result;
+}
+
+int CopyEngine::CopyThreadMain() {
+  job_.skippedChunks = 0;
+  job_.jobFlags = 0;
+  if (job_.bufferSize < 1024) job_.bufferSize = 1024;
+  buffer_.assign(job_.bufferSize, 0);
+  if (job_.checkAfterCopy) {
+    checker_ = std::make_unique<ChunkChecker>(job_.bufferSize, job_.running);
+    checker_->status = [this](const std::string& line) { host_.LogMessage(line); };
+  }
+  Log("buf_size = %u bytes\r\n", job_.bufferSize);
+  Log("reconnect_limit = %u sec\r\n", job_.reconnectLimit);
+
+  std::string destination = WithoutTrailingSeparator(job_.destination);
+  if (destination.empty()) destination = CurrentFolder();
+  job_.destination = destination;
+
+  int flags = 0;
+  std::unique_ptr<CopyEntry> root;
+  for (const std::string& rawSource : job_.sources) {
+    if (!job_.running) break;
+    const std::string source = WithoutTrailingSeparator(rawSource);
+    job_.currentSource = source;
+    networkSource_ = IsNetworkPath(source);
+    refusedNames_ = 0;
+    job_.fileIndex = 0;
+    job_.bytesDone = 0;
+    job_.folderCount = 0;
+    job_.fileCount = 0;
+    job_.totalBytes = 0;
+    host_.UpdateProgress(job_);
+
+    // A share root is a folder named after the share, taken without a lookup.
+    std::optional<NetworkPath> net = ParseNetworkPath(source);
+    const bool shareRoot = net && !net->share.empty() && net->rest.empty();
+    root = std::make_unique<CopyEntry>();
+    if (shareRoot) {
+      root->attributes = ATTR_DIRECTORY;
+      root->name = net->share;
+    } else {
+      int lastError = 0;
+      std::optional<CopyEntry> found = LookUpSource(source, lastError);
+      if (!found) {
+        Log("\r\nconnection failed, error = %d \r\n", lastError);
+        flags = RESULT_READ_ERROR;
+        job_.jobFlags |= flags;
+        break;
+      }
+      *root = std::move(*found);
+    }
+
+    const int64_t startSeconds = NowSeconds();
+    const int skippedBefore = job_.skippedChunks;
+    job_.crcRegister = 0xFFFFFFFFu;
+    job_.errorsCounter = 0;
+    if (root->isFolder()) {
+      Totals totals{&job_.totalBytes, &job_.fileCount, &job_.folderCount};
+      flags = ScanFolder(*root, source, totals);
+      if (shareRoot && root->children.empty() && (flags & RESULT_SCAN_INCOMPLETE)) {
+        Log("\r\nconnection failed, error = %d \r\n", lastListingError_);
+        flags = RESULT_READ_ERROR;
+        job_.jobFlags |= flags;
+        break;
+      }
+      Log("total size = %lld bytes, %4llu mb, files : %d, folders : %d\r\n",
+          static_cast<long long>(job_.totalBytes),
+          static_cast<unsigned long long>(job_.totalBytes) >> 20, job_.fileCount, job_.folderCount);
+      Log("copying from \"%s\" to \"%s\" ...\r\n", source.c_str(), destination.c_str());
+      flags |= CopyTree(*root, source, destination);
+    } else {
+      job_.fileCount = 1;
+      job_.fileIndex = 1;
+      job_.totalBytes = root->size;
+      Log("total size = %lld bytes, %4llu mb, destination : %s\r\n",
+          static_cast<long long>(root->size), static_cast<unsigned long long>(root->size) >> 20,
+          destination.c_str());
+      flags = host_.CurrentPartSettings().copyByParts ? CopyPart(*root, source, destination)
+                                                       : CopyOneFile(*root, source, destination);
+    }
+    if (refusedNames_ != 0) flags |= RESULT_SCAN_INCOMPLETE;
+
+    const int64_t elapsed = NowSeconds() - startSeconds;
+    Log("time taken : %u min, %2u sec\r\n", static_cast<unsigned>(elapsed / 60),
+        static_cast<unsigned>(elapsed % 60));
+    Log(job_.running ? "\r\ndone, crc32 = 0x%08x, errors fixed : %d\r\n"
+                     : "\r\ncanceled, crc32 = 0x%08x, errors fixed : %d\r\n",
+        ~job_.crcRegister, job_.errorsCounter);
+    if (flags == 0 && job_.running) {
+      Log(job_.errorsCounter != 0
+              ? "\r\nall files copyed, but errors encountered, some files may be corrupt\r\n"
+              : "\r\nsuccesfully copyed\r\n");
+    }
+    if (job_.skippedChunks != 0) Log("%d blocks skipped\r\n", job_.skippedChunks);
+    if (flags & RESULT_SCAN_INCOMPLETE) Log("errors while scanning folders, some files may be missed\r\n");
+    if (flags & RESULT_READ_ERROR) Log("read error, try again later\r\n");
+    if (flags & RESULT_WRITE_ERROR) {
+      Log("write error (not enough disk space/access denied/file opened by another program ?)\r\n");
+    }
+    job_.jobFlags |= flags;
+    // Zeros written in place of data leave the copy resumable but not whole: scripts hear of it.
+    if (job_.skippedChunks != skippedBefore) job_.jobFlags |= RESULT_CHUNK_SKIPPED;
+  }
+
+  if (job_.running) host_.JobEnded();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  checker_.reset();
+  root.reset();
+  job_.threadFinished = true;
+  return flags;
+}
+
+}  // namespace lan::fetchwise

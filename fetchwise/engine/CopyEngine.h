@@ -1,0 +1,75 @@
+#pragma once
+// The network copier's engine: one job from its first log line to its summary. Every source is
+// looked up (retrying within the reconnect limit), folders are listed completely first, and
+// each file is copied in chunks that resume behind whatever the destination already holds.
+
+#include <cstdarg>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/clock/Clock.h"
+#include "common/fs/FileSystem.h"
+#include "fetchwise/engine/ChunkChecker.h"
+#include "fetchwise/engine/CopyHost.h"
+#include "fetchwise/engine/CopyJob.h"
+
+namespace lan::fetchwise {
+
+class CopyEngine {
+ public:
+  CopyEngine(CopyJob& job, CopyHost& host, FileSystem& fs, Clock& clock);
+
+  // The copy thread's body. Returns the last source's flags; the job's jobFlags has them all.
+  int CopyThreadMain();
+
+  // Parts of the job, public for the tests.
+  struct Totals {
+    int64_t* totalBytes = nullptr;
+    int* fileCount = nullptr;
+    int* folderCount = nullptr;
+  };
+  int ScanFolder(CopyEntry& entry, const std::string& path, Totals totals);
+  int CopyTree(const CopyEntry& entry, const std::string& sourceFolder,
+               const std::string& destinationParent);
+  int CopyOneFile(const CopyEntry& entry, const std::string& source,
+                  const std::string& destinationFolder);
+  int CopyPart(const CopyEntry& entry, const std::string& source,
+               const std::string& destinationFolder);
+
+  // Children order: folders first, then by extension, then by name, all byte by byte.
+  static void SortChildren(std::vector<std::unique_ptr<CopyEntry>>& children);
+
+ private:
+  struct OpenSource {
+    std::unique_ptr<File> file;
+    int64_t position = 0;
+    bool atEnd = false;
+  };
+
+  void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  int64_t NowSeconds() const { return clock_.MonotonicMs() / 1000; }
+  void PauseBeforeRetry();
+
+  std::optional<CopyEntry> LookUpSource(const std::string& source, int& lastError);
+  // Opens the source within the reconnect limit; nothing when the limit ran out or on Abort.
+  std::unique_ptr<File> ConnectSource(const std::string& source);
+  int CopyChunk(const CopyEntry& entry, OpenSource& source, File& destination, int64_t maxLength,
+                size_t& handled);
+  void ShowFileProgress(const CopyEntry& entry, int64_t base, int64_t length);
+  bool IsSafeName(const std::string& name) const;
+  std::string JoinSource(const std::string& folder, const std::string& name) const;
+
+  CopyJob& job_;
+  CopyHost& host_;
+  FileSystem& fs_;
+  Clock& clock_;
+  std::vector<unsigned char> buffer_;
+  std::unique_ptr<ChunkChecker> checker_;
+  bool networkSource_ = false;
+  int refusedNames_ = 0;  // entries of the current source whose names cannot be used
+  int lastListingError_ = 0;
+};
+
+}  // namespace lan::fetchwise

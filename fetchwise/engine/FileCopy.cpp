@@ -1,0 +1,160 @@
+// Whole-file copy with reconnect and resume, and the chunk copy that the part copy shares.
+
+#include <cstring>
+
+#include "common/crc32/Crc32.h"
+#include "common/paths/Paths.h"
+#include "fetchwise/engine/CopyEngine.h"
+
+namespace lan::fetchwise {
+
+std::unique_ptr<File> CopyEngine::ConnectSource(const std::string& source) {
+  const int64_t deadline = NowSeconds() + job_.reconnectLimit;
+  int64_t lastReport = NowSeconds() - 1;
+  for (;;) {
+    const int64_t attempt = NowSeconds();
+    if (attempt > lastReport) {
+      Log("trying to connect to %s, %4d sec left...", source.c_str(),
+          static_cast<int>(deadline - attempt));
+    }
+    lastReport = attempt;
+    FsResult<std::unique_ptr<File>> opened = fs_.Open(source, OpenMode::Read);
+    if (opened.ok()) return std::move(opened.value);
+    if (attempt >= deadline || !job_.running) {
+      Log("%s reconnect limit over, try again\r\n", source.c_str());
+      return nullptr;
+    }
+    PauseBeforeRetry();
+  }
+}
+
+void CopyEngine::ShowFileProgress(const CopyEntry& entry, int64_t base, int64_t length) {
+  job_.filePerMille = entry.size == 0 ? 1000 : static_cast<int>(length * 1000 / entry.size);
+  job_.bytesDone = base + length;
+  host_.UpdateProgress(job_);
+  const unsigned long long percent =
+      entry.size == 0 ? 100 : static_cast<unsigned long long>(length * 100 / entry.size);
+  Log("\"%s\"  %10llu bytes, %4llu mb, %3llu%%", entry.name.c_str(),
+      static_cast<unsigned long long>(length), static_cast<unsigned long long>(length) / 1048576,
+      percent);
+}
+
+int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
+                            const std::string& destinationFolder) {
+  const int64_t base = job_.bytesDone;
+  const std::string destinationPath = JoinPath(destinationFolder, entry.name);
+  if (checker_) checker_->Seed(static_cast<uint32_t>(clock_.WallSeconds()));
+
+  FsResult<FileStatus> existing = fs_.Status(destinationPath);
+  if (existing.ok() && !existing.value.isDirectory() && existing.value.size >= entry.size) {
+    job_.filePerMille = 1000;
+    job_.bytesDone += entry.size;
+    host_.UpdateProgress(job_);
+    Log("\"%s\"  %10llu bytes, %4llu mb, 100%% - allready exist\r\n", entry.name.c_str(),
+        static_cast<unsigned long long>(entry.size),
+        static_cast<unsigned long long>(entry.size) >> 20);
+    return 0;
+  }
+  if (!job_.running) return 0;
+
+  for (;;) {
+    OpenSource src;
+    src.file = ConnectSource(source);
+    if (!src.file) return RESULT_READ_ERROR;
+
+    FsResult<std::unique_ptr<File>> dst = fs_.Open(destinationPath, OpenMode::Append);
+    if (!dst.ok()) {
+      Log("\r\neror opening destination %s\r\n", destinationPath.c_str());
+      return RESULT_WRITE_ERROR;
+    }
+    int64_t length = dst.value->Length().value;
+    src.position = length;
+    int result = src.file->Seek(length) == 0 ? 0 : RESULT_READ_ERROR;
+
+    while (result == 0) {
+      ShowFileProgress(entry, base, length);
+      size_t handled = 0;
+      result = CopyChunk(entry, src, *dst.value, job_.bufferSize, handled);
+      if (result != 0) break;
+      job_.crcRegister = Crc32Update(job_.crcRegister, buffer_.data(), handled);
+      length += static_cast<int64_t>(handled);
+      ShowFileProgress(entry, base, length);
+      if (!(src.position < entry.size && !src.atEnd && job_.running)) break;
+    }
+
+    FsResult<int64_t> written = dst.value->Length();
+    const int64_t end = written.ok() ? written.value : length;
+    dst.value->Close();
+    fs_.SetTimes(destinationPath,
+                 {.creation = 0, .lastWrite = entry.times.lastWrite, .lastAccess = entry.times.lastWrite});
+    if (result & RESULT_WRITE_ERROR) return result;
+
+    const bool incomplete = end < entry.size && !src.atEnd;
+    if (job_.running && (incomplete || result != 0)) continue;  // reconnect and resume
+    if (result == 0) Log("\r\n");
+    return result;
+  }
+}
+
+int CopyEngine::CopyChunk(const CopyEntry& entry, OpenSource& source, File& destination,
+                          int64_t maxLength, size_t& handled) {
+  int64_t want = std::min(std::max<int64_t>(entry.size - source.position, 0), maxLength);
+  const size_t count = static_cast<size_t>(want);
+  int result = 0;
+
+  FsResult<size_t> got = ReadFully(*source.file, buffer_.data(), count);
+  size_t n = got.value;
+  if (!got.ok()) {
+    if (!job_.skipUnreadable) {
+      handled = 0;
+      Log("error %d reading %s", 32, entry.name.c_str());
+      return RESULT_READ_ERROR;
+    }
+    ++job_.skippedChunks;
+    Log("%d blocks skipped...", job_.skippedChunks);
+    n = count;
+    std::memset(buffer_.data(), 0, count);
+    FsResult<size_t> w = destination.Write(buffer_.data(), count);
+    destination.Flush();
+    source.position += static_cast<int64_t>(count);
+    handled = count;
+    result = RESULT_CHUNK_SKIPPED;
+    if (!w.ok()) {
+      Log("\r\neror %d writing %s\r\n", 32, entry.name.c_str());
+      result |= RESULT_WRITE_ERROR;
+    }
+    return result;
+  }
+  if (n < count) source.atEnd = true;  // the file ended before its listed size
+
+  if (checker_ && job_.checkCycles != 0 && n > 0) {
+    ChunkChecker::Outcome outcome =
+        checker_->Check(*source.file, entry.size, source.position, buffer_.data(), n,
+                        job_.checkCycles, job_.errorsCounter);
+    if (outcome == ChunkChecker::Outcome::ReadFailed) {
+      if (!job_.skipUnreadable) {
+        handled = 0;
+        return RESULT_READ_ERROR;
+      }
+      // With Skip unreadable the chunk, read whole once, is written as read rather than lost;
+      // it counts as a disagreement so that the summary does not call the copy clean.
+      ++job_.errorsCounter;
+    }
+  }
+
+  if (job_.running) {  // after an Abort during the checks the chunk is not written
+    FsResult<size_t> w = destination.Write(buffer_.data(), n);
+    destination.Flush();
+    if (!w.ok()) {
+      Log("\r\neror %d writing %s\r\n", 32, entry.name.c_str());
+      result |= RESULT_WRITE_ERROR;
+    }
+    source.position += static_cast<int64_t>(n);
+    handled = n;
+  } else {
+    handled = 0;
+  }
+  return result;
+}
+
+}  // namespace lan::fetchwise

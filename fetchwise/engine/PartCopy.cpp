@@ -1,0 +1,103 @@
+// Copy by parts: the file's header followed by its N-th piece, fresh or resumed (ReGet).
+
+#include "common/crc32/Crc32.h"
+#include "common/paths/Paths.h"
+#include "fetchwise/engine/CopyEngine.h"
+
+namespace lan::fetchwise {
+
+int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
+                         const std::string& destinationFolder) {
+  const PartSettings settings = host_.CurrentPartSettings();
+  // 64-bit offsets: H + N x P cannot wrap for any 32-bit H, N and P.
+  const int64_t header = settings.header;
+  const int64_t partSize = settings.partSize;
+  const int64_t number = settings.partNumber;
+  const std::string destinationPath = JoinPath(destinationFolder, entry.name);
+  if (partSize == 0) {
+    Log("\r\npart size 0 is not allowed, \"%s\" not copied\r\n", entry.name.c_str());
+    return RESULT_WRITE_ERROR;
+  }
+  const int64_t start = header + (std::max<int64_t>(number, 1) - 1) * partSize;
+  const int64_t end = std::min(header + std::max<int64_t>(number, 1) * partSize, entry.size);
+  job_.totalBytes = std::max<int64_t>(end - start, 0);
+  if (checker_) checker_->Seed(static_cast<uint32_t>(clock_.WallSeconds()));
+  Log("part %u, size %u\r\n", settings.partNumber, settings.partSize);
+  if (!job_.running) return 0;
+
+  auto showProgress = [&](int64_t length) {
+    const int64_t inPiece = std::max<int64_t>(length - header, 0);  // nothing yet while in the header
+    job_.filePerMille = static_cast<int>(inPiece * 1000 / partSize);
+    job_.bytesDone = inPiece;
+    host_.UpdateProgress(job_);
+    Log("\"%s\"  %10llu bytes, %4llu mb, %3llu%%", entry.name.c_str(),
+        static_cast<unsigned long long>(length), static_cast<unsigned long long>(length) / 1048576,
+        static_cast<unsigned long long>(inPiece * 100 / partSize));
+  };
+
+  bool retry = false;
+  int result = 0;
+  while (!(result & RESULT_WRITE_ERROR)) {
+    OpenSource src;
+    src.file = ConnectSource(source);
+    if (!src.file) return RESULT_READ_ERROR;
+
+    const bool append = settings.reget || retry;
+    FsResult<std::unique_ptr<File>> dst =
+        fs_.Open(destinationPath, append ? OpenMode::Append : OpenMode::Truncate);
+    if (!dst.ok()) {
+      Log("\r\neror opening destination %s\r\n", destinationPath.c_str());
+      return RESULT_WRITE_ERROR;
+    }
+    int64_t length = dst.value->Length().value;
+    // What the destination holds decides where the source resumes: inside the piece when it
+    // holds more than the header, otherwise inside the header at its own length, so that a
+    // broken header is completed rather than written twice.
+    bool inHeader = !(append && length > header);
+    if (!append) length = 0;
+    src.position = inHeader ? length : length - header + start;
+    result = src.file->Seek(src.position) == 0 ? 0 : RESULT_READ_ERROR;
+
+    while (result == 0) {
+      showProgress(length);
+      size_t handled = 0;
+      if (inHeader) {
+        result = CopyChunk(entry, src, *dst.value,
+                           std::min<int64_t>(header - src.position, job_.bufferSize), handled);
+      } else {
+        result = CopyChunk(entry, src, *dst.value, std::min<int64_t>(job_.bufferSize, end - src.position),
+                           handled);
+      }
+      if (result != 0) {
+        retry = true;
+        break;
+      }
+      job_.crcRegister = Crc32Update(job_.crcRegister, buffer_.data(), handled);
+      length += static_cast<int64_t>(handled);
+      if (inHeader && (src.position >= header || src.atEnd)) {
+        inHeader = false;
+        if (!src.atEnd) {
+          src.position = start;
+          if (src.file->Seek(start) != 0) result = RESULT_READ_ERROR;
+        }
+      }
+      showProgress(length);
+      if (!(src.position < end && !src.atEnd && job_.running)) break;
+    }
+    dst.value->Close();
+
+    if (result == 0 && src.position < end && !src.atEnd && job_.running) {
+      retry = true;
+      continue;
+    }
+    if (result == 0) {
+      Log("\r\n");
+      return 0;
+    }
+    if (!job_.running) return result;
+    if (result & RESULT_READ_ERROR) result = 0;  // reconnect and resume in append mode
+  }
+  return result;
+}
+
+}  // namespace lan::fetchwise
