@@ -1,6 +1,5 @@
 #include "common/fs/SmbFileSystem.h"
 
-#include <libsmbclient.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/fs/SmbLibrary.h"
 #include "common/paths/Paths.h"
 #include "common/text/Text.h"
 
@@ -22,6 +22,9 @@ struct SmbFileSystem::Shared {
 };
 
 namespace {
+
+// Only called once a context exists, which needs the library.
+const SmbLibrary& Smb() { return *SmbLibrary::Get(); }
 
 // Samba's client libraries keep per-call scratch frames ("talloc stack frames") in one
 // process-wide stack: two threads inside the library at once corrupt it, even on separate
@@ -76,7 +79,7 @@ void CopyField(char* out, int size, const std::string& value) {
 void AuthCallback(SMBCCTX* ctx, const char* server, const char* share, char* workgroup,
                   int workgroupSize, char* user, int userSize, char* password,
                   int passwordSize) {
-  auto* shared = static_cast<SmbFileSystem::Shared*>(smbc_getOptionUserData(ctx));
+  auto* shared = static_cast<SmbFileSystem::Shared*>(Smb().smbc_getOptionUserData(ctx));
   std::optional<SmbCredentials> creds;
   if (shared != nullptr && shared->credentials) {
     creds = shared->credentials->CredentialsFor(NameForServer(server ? server : ""),
@@ -97,22 +100,23 @@ class Context {
  public:
   explicit Context(std::shared_ptr<SmbFileSystem::Shared> shared) : shared_(std::move(shared)) {
     std::lock_guard lock(LibraryMutex());
-    ctx_ = smbc_new_context();
+    if (SmbLibrary::Get() == nullptr) return;  // not installed: every call fails with ENOSYS
+    ctx_ = Smb().smbc_new_context();
     if (ctx_ == nullptr) return;
-    smbc_setDebug(ctx_, 0);
-    smbc_setOptionUserData(ctx_, shared_.get());
-    smbc_setFunctionAuthDataWithContext(ctx_, AuthCallback);
-    smbc_setOptionFullTimeNames(ctx_, 1);
-    smbc_setTimeout(ctx_, 10000);
-    if (smbc_init_context(ctx_) == nullptr) {
-      smbc_free_context(ctx_, 1);
+    Smb().smbc_setDebug(ctx_, 0);
+    Smb().smbc_setOptionUserData(ctx_, shared_.get());
+    Smb().smbc_setFunctionAuthDataWithContext(ctx_, AuthCallback);
+    Smb().smbc_setOptionFullTimeNames(ctx_, 1);
+    Smb().smbc_setTimeout(ctx_, 10000);
+    if (Smb().smbc_init_context(ctx_) == nullptr) {
+      Smb().smbc_free_context(ctx_, 1);
       ctx_ = nullptr;
     }
   }
   ~Context() {
     if (ctx_ == nullptr) return;
     std::lock_guard lock(LibraryMutex());
-    smbc_free_context(ctx_, 1);
+    Smb().smbc_free_context(ctx_, 1);
   }
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -146,7 +150,7 @@ class SmbFile final : public File {
     LibraryCall call;
     if (file_ == nullptr) return {0, EBADF};
     errno = 0;
-    ssize_t n = smbc_getFunctionRead(ctx_)(ctx_, file_, buffer, count);
+    ssize_t n = Smb().smbc_getFunctionRead(ctx_)(ctx_, file_, buffer, count);
     if (n < 0) return {0, LastError()};
     return {static_cast<size_t>(n), 0};
   }
@@ -164,7 +168,7 @@ class SmbFile final : public File {
     size_t done = 0;
     while (done < count) {
       errno = 0;
-      ssize_t n = smbc_getFunctionWrite(ctx_)(ctx_, file_, p + done, count - done);
+      ssize_t n = Smb().smbc_getFunctionWrite(ctx_)(ctx_, file_, p + done, count - done);
       if (n < 0) return {done, LastError()};
       if (n == 0) return {done, ENOSPC};
       done += static_cast<size_t>(n);
@@ -177,14 +181,14 @@ class SmbFile final : public File {
     if (file_ == nullptr) return EBADF;
     if (position < 0) return EINVAL;
     errno = 0;
-    return smbc_getFunctionLseek(ctx_)(ctx_, file_, position, SEEK_SET) < 0 ? LastError() : 0;
+    return Smb().smbc_getFunctionLseek(ctx_)(ctx_, file_, position, SEEK_SET) < 0 ? LastError() : 0;
   }
 
   FsResult<int64_t> Tell() override {
     LibraryCall call;
     if (file_ == nullptr) return {0, EBADF};
     errno = 0;
-    off_t pos = smbc_getFunctionLseek(ctx_)(ctx_, file_, 0, SEEK_CUR);
+    off_t pos = Smb().smbc_getFunctionLseek(ctx_)(ctx_, file_, 0, SEEK_CUR);
     if (pos < 0) return {0, LastError()};
     return {pos, 0};
   }
@@ -194,7 +198,7 @@ class SmbFile final : public File {
     if (file_ == nullptr) return {0, EBADF};
     struct stat st {};
     errno = 0;
-    if (smbc_getFunctionFstat(ctx_)(ctx_, file_, &st) < 0) return {0, LastError()};
+    if (Smb().smbc_getFunctionFstat(ctx_)(ctx_, file_, &st) < 0) return {0, LastError()};
     return {st.st_size, 0};
   }
 
@@ -204,7 +208,7 @@ class SmbFile final : public File {
     LibraryCall call;
     if (file_ == nullptr) return 0;
     errno = 0;
-    int rc = smbc_getFunctionClose(ctx_)(ctx_, file_);
+    int rc = Smb().smbc_getFunctionClose(ctx_)(ctx_, file_);
     file_ = nullptr;
     return rc < 0 ? LastError() : 0;
   }
@@ -220,7 +224,7 @@ class SmbListing final : public DirectoryListing {
   SmbListing(SMBCCTX* ctx, SMBCFILE* dir, bool shares) : ctx_(ctx), dir_(dir), shares_(shares) {}
   ~SmbListing() override {
     LibraryCall call;
-    smbc_getFunctionClosedir(ctx_)(ctx_, dir_);
+    Smb().smbc_getFunctionClosedir(ctx_)(ctx_, dir_);
   }
 
   std::optional<DirEntry> Next() override {
@@ -233,7 +237,7 @@ class SmbListing final : public DirectoryListing {
   std::optional<DirEntry> NextShare() {
     for (;;) {
       errno = 0;
-      struct smbc_dirent* d = smbc_getFunctionReaddir(ctx_)(ctx_, dir_);
+      struct smbc_dirent* d = Smb().smbc_getFunctionReaddir(ctx_)(ctx_, dir_);
       if (d == nullptr) {
         error_ = errno == ENOENT ? 0 : errno;
         return std::nullopt;
@@ -258,7 +262,7 @@ class SmbListing final : public DirectoryListing {
       struct stat st {};
       errno = 0;
       const struct libsmb_file_info* info =
-          smbc_getFunctionReaddirPlus2(ctx_)(ctx_, dir_, &st);
+          Smb().smbc_getFunctionReaddirPlus2(ctx_)(ctx_, dir_, &st);
       if (info == nullptr) {
         error_ = errno == ENOENT ? 0 : errno;
         return std::nullopt;
@@ -300,7 +304,7 @@ uint32_t DosAttributesFromMode(mode_t mode) {
 
 int SetDosValue(SMBCCTX* ctx, const std::string& url, const char* name, const std::string& value) {
   errno = 0;
-  int rc = smbc_getFunctionSetxattr(ctx)(ctx, url.c_str(), name, value.c_str(), value.size(), 0);
+  int rc = Smb().smbc_getFunctionSetxattr(ctx)(ctx, url.c_str(), name, value.c_str(), value.size(), 0);
   return rc < 0 ? LastError() : 0;
 }
 
@@ -345,7 +349,7 @@ FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, Ope
   std::string url = UrlFor(path);
   if (url.empty()) return {nullptr, EINVAL};
   SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return {nullptr, ENOMEM};
+  if (ctx == nullptr) return {nullptr, ENOSYS};
   int flags = 0;
   switch (mode) {
     case OpenMode::Read: flags = O_RDONLY; break;
@@ -355,7 +359,7 @@ FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, Ope
     case OpenMode::ReadWrite: flags = O_RDWR | O_CREAT; break;
   }
   errno = 0;
-  SMBCFILE* file = smbc_getFunctionOpen(ctx)(ctx, url.c_str(), flags, 0666);
+  SMBCFILE* file = Smb().smbc_getFunctionOpen(ctx)(ctx, url.c_str(), flags, 0666);
   if (file == nullptr) return {nullptr, LastError()};
   auto result = std::make_unique<SmbFile>(ctx, file, mode == OpenMode::Append);
   return {std::move(result), 0};
@@ -366,10 +370,10 @@ FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
   std::string url = UrlFor(path);
   if (url.empty()) return {{}, EINVAL};
   SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return {{}, ENOMEM};
+  if (ctx == nullptr) return {{}, ENOSYS};
   struct stat st {};
   errno = 0;
-  if (smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) < 0) return {{}, LastError()};
+  if (Smb().smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) < 0) return {{}, LastError()};
   FsResult<FileStatus> r;
   FileStatus& s = r.value;
   s.size = st.st_size;
@@ -386,9 +390,9 @@ FsResult<std::unique_ptr<DirectoryListing>> SmbFileSystem::List(const std::strin
   std::string url = UrlFor(folder);
   if (!parsed || url.empty()) return {nullptr, EINVAL};
   SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return {nullptr, ENOMEM};
+  if (ctx == nullptr) return {nullptr, ENOSYS};
   errno = 0;
-  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
+  SMBCFILE* dir = Smb().smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
   if (dir == nullptr) return {nullptr, LastError()};
   return {std::make_unique<SmbListing>(ctx, dir, parsed->share.empty()), 0};
 }
@@ -398,9 +402,9 @@ int SmbFileSystem::CreateFolder(const std::string& path) {
   std::string url = UrlFor(path);
   if (url.empty()) return EINVAL;
   SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return ENOMEM;
+  if (ctx == nullptr) return ENOSYS;
   errno = 0;
-  return smbc_getFunctionMkdir(ctx)(ctx, url.c_str(), 0777) < 0 ? LastError() : 0;
+  return Smb().smbc_getFunctionMkdir(ctx)(ctx, url.c_str(), 0777) < 0 ? LastError() : 0;
 }
 
 int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
@@ -408,7 +412,7 @@ int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
   std::string url = UrlFor(path);
   if (url.empty()) return EINVAL;
   SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return ENOMEM;
+  if (ctx == nullptr) return ENOSYS;
   if (times.lastWrite != 0 || times.lastAccess != 0) {
     FileTimes use = times;
     if (use.lastWrite == 0 || use.lastAccess == 0) {
@@ -425,7 +429,7 @@ int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
     };
     struct timeval both[2] = {tv(use.lastAccess), tv(use.lastWrite)};
     errno = 0;
-    if (smbc_getFunctionUtimes(ctx)(ctx, url.c_str(), both) < 0) return LastError();
+    if (Smb().smbc_getFunctionUtimes(ctx)(ctx, url.c_str(), both) < 0) return LastError();
   }
   if (times.creation != 0) {
     // Not every server lets a client set it; the copies stay usable without it.
@@ -440,10 +444,10 @@ int SmbFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
   std::string url = UrlFor(path);
   if (url.empty()) return EINVAL;
   SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return ENOMEM;
+  if (ctx == nullptr) return ENOSYS;
   struct stat st {};
   errno = 0;
-  if (smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) < 0) return LastError();
+  if (Smb().smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) < 0) return LastError();
   uint32_t attributes = DosAttributesFromMode(st.st_mode) & ~static_cast<uint32_t>(ATTR_DIRECTORY);
   attributes = readOnly ? (attributes | ATTR_READONLY) : (attributes & ~static_cast<uint32_t>(ATTR_READONLY));
   if (attributes == 0) attributes = 0x80;  // "normal": 0 would mean "leave as is"
@@ -459,8 +463,8 @@ int SmbFileSystem::Remove(const std::string& path) {
   std::string url = UrlFor(path);
   SMBCCTX* ctx = ContextFor(shared_);
   errno = 0;
-  int rc = st.value.isDirectory() ? smbc_getFunctionRmdir(ctx)(ctx, url.c_str())
-                                  : smbc_getFunctionUnlink(ctx)(ctx, url.c_str());
+  int rc = st.value.isDirectory() ? Smb().smbc_getFunctionRmdir(ctx)(ctx, url.c_str())
+                                  : Smb().smbc_getFunctionUnlink(ctx)(ctx, url.c_str());
   return rc < 0 ? LastError() : 0;
 }
 
