@@ -10,28 +10,32 @@ constexpr size_t kMargin = 1024;
 }
 
 ChunkChecker::ChunkChecker(uint32_t bufferSize, const std::atomic<bool>& running)
-    : running_(running), table_(bufferSize / kCheckBlock + 1), scratch_(3 * kCheckBlock) {}
+    : running_(running), table_(bufferSize / kCheckBlock + 1), scratch_(kCheckBlock + 2 * kMargin),
+      bulk_(bufferSize + 2 * kMargin) {}
 
-bool ChunkChecker::Reread(File& source, int64_t fileSize, int64_t blockStart, size_t blockLength,
-                          BlockVersions& block, Phase phase, int& errors) {
-  // Widen the read by random margins, so that the block is never read with the same
-  // boundaries twice and no cache of the path in between can hand back the same answer.
+bool ChunkChecker::ReadWidened(File& source, int64_t fileSize, int64_t start, size_t length,
+                               std::vector<unsigned char>& scratch) {
+  // Random margins: the region is never asked for with the same boundaries twice, so no cache
+  // on the way can hand back the same answer.
   int64_t lead = static_cast<int64_t>(random_() % kMargin) + 1;
-  if (blockStart - lead <= 0) lead = 0;
+  if (start - lead <= 0) lead = 0;
   int64_t tail = static_cast<int64_t>(random_() % kMargin) + 1;
-  if (blockStart + static_cast<int64_t>(blockLength) + tail > fileSize) tail = 0;
+  if (start + static_cast<int64_t>(length) + tail > fileSize) tail = 0;
 
-  unsigned char* into = scratch_.data() + kCheckBlock - lead;
-  const size_t want = static_cast<size_t>(lead) + blockLength + static_cast<size_t>(tail);
-  if (source.Seek(blockStart - lead) != 0) return false;
+  if (scratch.size() < length + 2 * kMargin) scratch.resize(length + 2 * kMargin);
+  unsigned char* into = scratch.data() + kMargin - lead;
+  const size_t want = static_cast<size_t>(lead) + length + static_cast<size_t>(tail);
+  if (source.Seek(start - lead) != 0) return false;
   FsResult<size_t> got = ReadFully(source, into, want);
-  if (!got.ok() || got.value < static_cast<size_t>(lead) + blockLength) return false;
+  return got.ok() && got.value >= static_cast<size_t>(lead) + length;
+}
 
-  const unsigned char* reading = scratch_.data() + kCheckBlock;
+void ChunkChecker::Record(const unsigned char* reading, size_t blockLength, BlockVersions& block,
+                          Phase phase, int& errors) {
   for (int v = 0; v < block.versionCount; ++v) {
     if (std::memcmp(reading, block.versions[v], blockLength) == 0) {
       ++block.votes[v];
-      return true;
+      return;
     }
   }
   ++errors;
@@ -51,7 +55,6 @@ bool ChunkChecker::Reread(File& source, int64_t fileSize, int64_t blockStart, si
                   errors);
     status(line);
   }
-  return true;
 }
 
 int ChunkChecker::Decide(const BlockVersions& block) {
@@ -103,13 +106,15 @@ ChunkChecker::Outcome ChunkChecker::Check(File& source, int64_t fileSize, int64_
     return o;
   };
 
+  // The cycles re-read the whole chunk at once, widened at its edges: one request per cycle
+  // instead of one per block keeps a check near the cost of one more read over a network.
   for (uint32_t cycle = 1; cycle <= cycles; ++cycle) {
     if (!running_) return finish(Outcome::Aborted);
+    if (!ReadWidened(source, fileSize, start, length, bulk_)) return finish(Outcome::ReadFailed);
     for (size_t k = 0; k < blocks; ++k) {
       if (!running_) return finish(Outcome::Aborted);
-      if (!Reread(source, fileSize, blockStart(k), blockLength(k), table_[k], Phase::Cycles, errors)) {
-        return finish(Outcome::ReadFailed);
-      }
+      Record(bulk_.data() + kMargin + k * kCheckBlock, blockLength(k), table_[k], Phase::Cycles,
+             errors);
     }
   }
 
@@ -123,9 +128,11 @@ ChunkChecker::Outcome ChunkChecker::Check(File& source, int64_t fileSize, int64_
       if (b.decided >= 0) continue;
       b.decided = Decide(b);
       if (b.decided >= 0) continue;
-      if (!Reread(source, fileSize, blockStart(k), blockLength(k), b, Phase::Deciding, errors)) {
+      // A disputed block is asked for on its own, with its own margins.
+      if (!ReadWidened(source, fileSize, blockStart(k), blockLength(k), scratch_)) {
         return finish(Outcome::ReadFailed);
       }
+      Record(scratch_.data() + kMargin, blockLength(k), b, Phase::Deciding, errors);
       rereadAny = true;
     }
   }

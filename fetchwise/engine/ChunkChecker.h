@@ -49,14 +49,19 @@ class ChunkChecker {
 
  private:
   enum class Phase { Cycles, Deciding };
-  // One re-read of a block; false when the source failed.
-  bool Reread(File& source, int64_t fileSize, int64_t blockStart, size_t blockLength,
-              BlockVersions& block, Phase phase, int& errors);
+  // Reads `length` bytes at `start` again, widened by random margins on both sides, into
+  // `scratch` at offset kMargin; false when the source failed.
+  bool ReadWidened(File& source, int64_t fileSize, int64_t start, size_t length,
+                   std::vector<unsigned char>& scratch);
+  // Counts a reading of a block: a vote for the version it equals, or a new version.
+  void Record(const unsigned char* reading, size_t blockLength, BlockVersions& block, Phase phase,
+              int& errors);
   static int Decide(const BlockVersions& block);  // -1 while undecided
 
   const std::atomic<bool>& running_;
   std::vector<BlockVersions> table_;
-  std::vector<unsigned char> scratch_;
+  std::vector<unsigned char> scratch_;  // one block and its margins
+  std::vector<unsigned char> bulk_;     // a whole chunk and its margins
   std::mt19937 random_;
 };
 

@@ -12,6 +12,7 @@
 #include "common/clock/Clock.h"
 #include "common/fs/FileSystem.h"
 #include "fetchwise/engine/ChunkChecker.h"
+#include "fetchwise/engine/ChunkReader.h"
 #include "fetchwise/engine/CopyHost.h"
 #include "fetchwise/engine/CopyJob.h"
 
@@ -44,6 +45,7 @@ class CopyEngine {
  private:
   struct OpenSource {
     std::unique_ptr<File> file;
+    std::unique_ptr<ChunkReader> ahead;  // reads the next chunk while the last is written
     int64_t position = 0;
     bool atEnd = false;
   };
@@ -55,8 +57,10 @@ class CopyEngine {
   std::optional<CopyEntry> LookUpSource(const std::string& source, int& lastError);
   // Opens the source within the reconnect limit; nothing when the limit ran out or on Abort.
   std::unique_ptr<File> ConnectSource(const std::string& source);
+  // Reads, checks and writes one chunk; `bytes` and `handled` tell what went to the destination
+  // (for the CRC).
   int CopyChunk(const CopyEntry& entry, OpenSource& source, File& destination, int64_t maxLength,
-                size_t& handled);
+                const unsigned char*& bytes, size_t& handled);
   void ShowFileProgress(const CopyEntry& entry, int64_t base, int64_t length);
   bool IsSafeName(const std::string& name) const;
   std::string JoinSource(const std::string& folder, const std::string& name) const;

@@ -70,18 +70,24 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
     int64_t length = dst.value->Length().value;
     src.position = length;
     int result = src.file->Seek(length) == 0 ? 0 : RESULT_READ_ERROR;
+    // Without checks, which re-read from the file themselves, reading runs a chunk ahead.
+    if (result == 0 && !checker_ && entry.size - length > static_cast<int64_t>(job_.bufferSize)) {
+      src.ahead = std::make_unique<ChunkReader>(*src.file, length, entry.size, job_.bufferSize);
+    }
 
     while (result == 0) {
       ShowFileProgress(entry, base, length);
       size_t handled = 0;
-      result = CopyChunk(entry, src, *dst.value, job_.bufferSize, handled);
+      const unsigned char* bytes = nullptr;
+      result = CopyChunk(entry, src, *dst.value, job_.bufferSize, bytes, handled);
       if (result != 0) break;
-      job_.crcRegister = Crc32Update(job_.crcRegister, buffer_.data(), handled);
+      job_.crcRegister = Crc32Update(job_.crcRegister, bytes, handled);
       length += static_cast<int64_t>(handled);
       ShowFileProgress(entry, base, length);
       if (!(src.position < entry.size && !src.atEnd && job_.running)) break;
     }
 
+    src.ahead.reset();
     FsResult<int64_t> written = dst.value->Length();
     const int64_t end = written.ok() ? written.value : length;
     dst.value->Close();
@@ -97,14 +103,26 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
 }
 
 int CopyEngine::CopyChunk(const CopyEntry& entry, OpenSource& source, File& destination,
-                          int64_t maxLength, size_t& handled) {
+                          int64_t maxLength, const unsigned char*& bytes, size_t& handled) {
   int64_t want = std::min(std::max<int64_t>(entry.size - source.position, 0), maxLength);
   const size_t count = static_cast<size_t>(want);
   int result = 0;
 
-  FsResult<size_t> got = ReadFully(*source.file, buffer_.data(), count);
-  size_t n = got.value;
-  if (!got.ok()) {
+  const unsigned char* data = buffer_.data();
+  size_t n = 0;
+  int readError = 0;
+  if (source.ahead) {
+    ChunkReader::Chunk chunk = source.ahead->Next();  // read at the same offsets, ahead of time
+    data = chunk.data;
+    n = chunk.size;
+    readError = chunk.error;
+  } else {
+    FsResult<size_t> got = ReadFully(*source.file, buffer_.data(), count);
+    n = got.value;
+    readError = got.error;
+  }
+  bytes = data;
+  if (readError != 0) {
     if (!job_.skipUnreadable) {
       handled = 0;
       Log("error %d reading %s", 32, entry.name.c_str());
@@ -114,6 +132,7 @@ int CopyEngine::CopyChunk(const CopyEntry& entry, OpenSource& source, File& dest
     Log("%d blocks skipped...", job_.skippedChunks);
     n = count;
     std::memset(buffer_.data(), 0, count);
+    bytes = buffer_.data();
     FsResult<size_t> w = destination.Write(buffer_.data(), count);
     destination.Flush();
     source.position += static_cast<int64_t>(count);
@@ -143,7 +162,7 @@ int CopyEngine::CopyChunk(const CopyEntry& entry, OpenSource& source, File& dest
   }
 
   if (job_.running) {  // after an Abort during the checks the chunk is not written
-    FsResult<size_t> w = destination.Write(buffer_.data(), n);
+    FsResult<size_t> w = destination.Write(data, n);
     destination.Flush();
     if (!w.ok()) {
       Log("\r\neror %d writing %s\r\n", 32, entry.name.c_str());

@@ -61,18 +61,15 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
     while (result == 0) {
       showProgress(length);
       size_t handled = 0;
-      if (inHeader) {
-        result = CopyChunk(entry, src, *dst.value,
-                           std::min<int64_t>(header - src.position, job_.bufferSize), handled);
-      } else {
-        result = CopyChunk(entry, src, *dst.value, std::min<int64_t>(job_.bufferSize, end - src.position),
-                           handled);
-      }
+      const unsigned char* bytes = nullptr;
+      const int64_t most = inHeader ? header - src.position : end - src.position;
+      result = CopyChunk(entry, src, *dst.value, std::min<int64_t>(most, job_.bufferSize), bytes,
+                         handled);
       if (result != 0) {
         retry = true;
         break;
       }
-      job_.crcRegister = Crc32Update(job_.crcRegister, buffer_.data(), handled);
+      job_.crcRegister = Crc32Update(job_.crcRegister, bytes, handled);
       length += static_cast<int64_t>(handled);
       if (inHeader && (src.position >= header || src.atEnd)) {
         inHeader = false;

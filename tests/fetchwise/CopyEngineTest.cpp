@@ -233,7 +233,7 @@ TEST(CopyEngineOrder, SortsFoldersThenExtensionThenNameBytewise) {
            {"a.x", true}, {"\xD0\x96.avi", false}}) {
     auto e = std::make_unique<CopyEntry>();
     e->name = name;
-    e->attributes = folder ? ATTR_DIRECTORY : 0;
+    e->attributes = folder ? static_cast<uint32_t>(ATTR_DIRECTORY) : 0u;
     kids.push_back(std::move(e));
   }
   CopyEngine::SortChildren(kids);

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times fetchwise-cli beside cp (local to local) and beside smbget and smbclient (from a Samba
+# host on 127.0.0.4), on the same 1 GiB file, and the block check against the plain copy.
+# Needs root (the Samba host) and a built tree: tools/build first. Prints the median of RUNS.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${RUNS:-5}
+work=${WORK:-/tmp/fetchwise-bench}
+net=$work/net
+cli=$PWD/build/bin/fetchwise-cli
+mkdir -p "$work/dst"
+[ -f "$work/src.bin" ] || head -c 1073741824 /dev/urandom > "$work/src.bin"
+tools/testnet up bench/testnet.json --dir "$net" >/dev/null
+trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
+
+median() {  # command... : median wall seconds over RUNS, after one warm-up
+  local times=() t0 t1
+  "$@" >/dev/null 2>&1
+  for _ in $(seq "$RUNS"); do
+    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
+    times+=("$(echo "$t1 - $t0" | bc)")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
+}
+fresh() { rm -f "$work/dst/"*; "$@"; }
+
+echo "1 GiB, local to local"
+echo "  fetchwise-cli  $(median fresh "$cli" -d "$work/dst" "$work/src.bin") s"
+echo "  cp             $(median fresh cp "$work/src.bin" "$work/dst/src.bin") s"
+echo "1 GiB, from Samba on 127.0.0.4"
+echo "  fetchwise-cli  $(median fresh "$cli" -d "$work/dst" smb://127.0.0.4/bench/big.bin) s"
+echo "  smbget         $(median fresh smbget -q -a -o "$work/dst/big.bin" smb://127.0.0.4/bench/big.bin) s"
+echo "  smbclient get  $(median fresh smbclient -N -q //127.0.0.4/bench -c "get big.bin $work/dst/big.bin") s"
+echo "  --check (1 cycle) $(median fresh "$cli" --check -d "$work/dst" smb://127.0.0.4/bench/big.bin) s"
