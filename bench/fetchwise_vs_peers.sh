@@ -18,7 +18,7 @@ median() {  # command... : median wall seconds over RUNS, after one warm-up
   "$@" >/dev/null 2>&1
   for _ in $(seq "$RUNS"); do
     t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    times+=("$(echo "$t1 - $t0" | bc)")
+    times+=("$(awk "BEGIN { printf \"%.3f\", $t1 - $t0 }")")
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
 }
