@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <utility>
+
 #include "tests/fetchwise/CopyFixture.h"
 
 namespace lan::test {
@@ -224,6 +227,62 @@ TEST_F(CopyFixture, FolderSourceIsScannedSortedAndCopied) {
                     Summary(ZlibCrc(crcInput))}));
   EXPECT_EQ(ReadLocalFile(dest + "/src/b/deep/d.mp3"), "b/deep/d.mp3 content");
   EXPECT_EQ(LocalFileSystem::Instance().Status(dest + "/src/.hidden").error, ENOENT);
+}
+
+// Lists a folder with one extra entry whose name a hostile server could send.
+class HostileListing final : public DirectoryListing {
+ public:
+  HostileListing(std::unique_ptr<DirectoryListing> inner, std::string name)
+      : inner_(std::move(inner)), name_(std::move(name)) {}
+  std::optional<DirEntry> Next() override {
+    if (!name_.empty()) {
+      DirEntry e;
+      e.name = std::exchange(name_, "");
+      e.status.size = 3;
+      return e;
+    }
+    return inner_->Next();
+  }
+  int Error() const override { return inner_->Error(); }
+
+ private:
+  std::unique_ptr<DirectoryListing> inner_;
+  std::string name_;
+};
+
+TEST_F(CopyFixture, ANameThatIsNotOnePathPartIsRefusedAndReported) {
+  WriteLocalFile(src + "/good.avi", "good");
+  class Hostile : public FileSystem {
+   public:
+    explicit Hostile(FileSystem& inner, std::string folder) : inner_(inner), folder_(std::move(folder)) {}
+    FsResult<std::unique_ptr<File>> Open(const std::string& p, OpenMode m) override { return inner_.Open(p, m); }
+    FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
+    FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& p) override {
+      auto r = inner_.List(p);
+      if (r.ok() && p == folder_) r.value = std::make_unique<HostileListing>(std::move(r.value), "x/../../escape.avi");
+      return r;
+    }
+    int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
+    int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
+    int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
+    int Remove(const std::string& p) override { return inner_.Remove(p); }
+
+   private:
+    FileSystem& inner_;
+    std::string folder_;
+  } hostile(LocalFileSystem::Instance(), src);
+
+  job.sources = {src};
+  job.running = true;
+  CopyEngine engine(job, host, hostile, clock);
+  EXPECT_EQ(engine.CopyThreadMain(), fetchwise::RESULT_SCAN_INCOMPLETE);
+  EXPECT_EQ(ReadLocalFile(dest + "/src/good.avi"), "good") << "the rest is copied";
+  EXPECT_EQ(LocalFileSystem::Instance().Status(dir / "escape.avi").error, ENOENT);
+  const std::vector<std::string>& l = host.lines;
+  EXPECT_NE(std::find(l.begin(), l.end(), "refused entry \"x/../../escape.avi\" in " + src +
+                                              ": not a usable file name"), l.end());
+  EXPECT_EQ(l.back(), "errors while scanning folders, some files may be missed");
+  EXPECT_EQ(std::find(l.begin(), l.end(), "succesfully copyed"), l.end());
 }
 
 TEST(CopyEngineOrder, SortsFoldersThenExtensionThenNameBytewise) {
