@@ -43,4 +43,20 @@ class ServerCredentials final : public SmbCredentialsProvider {
   std::map<std::string, SmbCredentials> byServer_;
 };
 
+// The same credentials for every server: what a credentials file gives.
+class FixedCredentials final : public SmbCredentialsProvider {
+ public:
+  explicit FixedCredentials(SmbCredentials credentials) : credentials_(std::move(credentials)) {}
+  std::optional<SmbCredentials> CredentialsFor(const std::string&, const std::string&) override {
+    return credentials_;
+  }
+
+ private:
+  SmbCredentials credentials_;
+};
+
+// Reads "username = ...", "password = ...", "domain = ..." lines (smbclient's format). Refused,
+// with the reason in `error`, when anyone but the file's owner may read it.
+std::optional<SmbCredentials> LoadCredentialsFile(const std::string& path, std::string& error);
+
 }  // namespace lan

@@ -1,0 +1,166 @@
+// lanorama-cli: one search of the network on a terminal, on the same engine as the window.
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/net/FolderNetwork.h"
+#include "common/net/SmbNetwork.h"
+#include "lanorama/console/ConsoleSearchObserver.h"
+#include "lanorama/engine/CLanoramaDoc.h"
+#include "lanorama/engine/Columns.h"
+#include "lanorama/lists/ExportList.h"
+
+namespace {
+
+using namespace lan;
+using namespace lan::lanorama;
+
+const char* const kHelp =
+    "Usage: lanorama-cli [options]\n"
+    "\n"
+    "Searches the SMB shares of the network with one scheme and prints the results, one row\n"
+    "per line, the cells of the scheme's columns separated by tabs.\n"
+    "\n"
+    "  --scheme NAME          \"All Sharing\" (default), \"Film\", \"Music\", \"Clip\",\n"
+    "                         \"Install Sharing\", \"Game Sharing\" or \"Book Sharing\"\n"
+    "  --host ADDR            a computer to search besides the discovered ones (repeatable)\n"
+    "  --range CIDR|A-B       an IPv4 range whose port 445 is probed (repeatable)\n"
+    "  --no-discovery         no WS-Discovery or Avahi: only --host and --range\n"
+    "  --network-folder DIR   a folder whose sub-folders are hosts and theirs shares\n"
+    "  --credentials FILE     username =, password =, domain = lines; the file must be\n"
+    "                         readable by its owner only\n"
+    "  --sort COLUMN          sort by a column header (\"File Name\", \"Last Folder\", \"Size\",\n"
+    "                         \"Full Name\", \"Share Name\", \"Host Name\", \"Comment\")\n"
+    "  --descending           with --sort: a second click on the header\n"
+    "  --export FILE          write the list to FILE as well\n"
+    "  --format F             htm, m3u, asx, dsk or 1 to 4 (default: from FILE's extension)\n"
+    "  --smb-links            in exports, links as smb:// URLs instead of UNC paths\n"
+    "  -h, --help             show this text\n"
+    "\n"
+    "Status texts go to standard error. Exit status: 0 when the search completed (also with\n"
+    "no results), 2 when no computers were found, 1 on any other failure.\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "lanorama-cli: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string schemeName = "All Sharing", networkFolder, credentialsFile, sortColumn, exportFile,
+              format;
+  bool descending = false, smbLinks = false;
+  SmbNetworkOptions netOptions;
+
+  enum { kScheme = 1000, kHost, kRange, kNoDiscovery, kFolder, kCredentials, kSort, kDescending,
+         kExport, kFormat, kSmbLinks };
+  static const option options[] = {
+      {"scheme", required_argument, nullptr, kScheme},
+      {"host", required_argument, nullptr, kHost},
+      {"range", required_argument, nullptr, kRange},
+      {"no-discovery", no_argument, nullptr, kNoDiscovery},
+      {"network-folder", required_argument, nullptr, kFolder},
+      {"credentials", required_argument, nullptr, kCredentials},
+      {"sort", required_argument, nullptr, kSort},
+      {"descending", no_argument, nullptr, kDescending},
+      {"export", required_argument, nullptr, kExport},
+      {"format", required_argument, nullptr, kFormat},
+      {"smb-links", no_argument, nullptr, kSmbLinks},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  int c;
+  opterr = 0;
+  while ((c = getopt_long(argc, argv, "h", options, nullptr)) != -1) {
+    switch (c) {
+      case kScheme: schemeName = optarg; break;
+      case kHost: netOptions.hosts.push_back(optarg); break;
+      case kRange:
+        if (SmbNetwork::ExpandRange(optarg).empty()) return Fail(std::string("not a range: ") + optarg);
+        netOptions.ranges.push_back(optarg);
+        break;
+      case kNoDiscovery: netOptions.discovery = false; break;
+      case kFolder: networkFolder = optarg; break;
+      case kCredentials: credentialsFile = optarg; break;
+      case kSort: sortColumn = optarg; break;
+      case kDescending: descending = true; break;
+      case kExport: exportFile = optarg; break;
+      case kFormat: format = optarg; break;
+      case kSmbLinks: smbLinks = true; break;
+      case 'h': std::fputs(kHelp, stdout); return 0;
+      default: return Fail(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
+    }
+  }
+  if (optind < argc) return Fail(std::string("unexpected argument '") + argv[optind] + "'");
+
+  int exportFormat = 0;
+  if (!exportFile.empty()) {
+    const std::vector<std::pair<std::string, int>> names = {
+        {"htm", 1}, {"m3u", 2}, {"asx", 3}, {"dsk", 4}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}};
+    for (const auto& [n, f] : names) {
+      if (format == n) exportFormat = f;
+    }
+    if (format.empty()) exportFormat = FormatFromName(exportFile);
+    if (exportFormat == 0) return Fail("--format must be htm, m3u, asx, dsk or 1 to 4");
+  }
+
+  if (!credentialsFile.empty()) {
+    std::string error;
+    auto creds = LoadCredentialsFile(credentialsFile, error);
+    if (!creds) return Fail(error);
+    netOptions.credentials = std::make_shared<FixedCredentials>(*creds);
+  }
+
+  std::unique_ptr<NetworkBrowser> network;
+  if (!networkFolder.empty()) {
+    network = std::make_unique<FolderNetwork>(networkFolder);
+  } else {
+    network = std::make_unique<SmbNetwork>(netOptions);
+  }
+
+  ConsoleSearchObserver observer;
+  CLanoramaDoc doc(*network, observer);
+  auto slot = FindSchemeSlot(doc.schemes(), schemeName);
+  if (!slot) return Fail("no scheme named \"" + schemeName + "\" (see --help)");
+  doc.SelectScheme(*slot);
+  const std::vector<int> columns = doc.RebuildColumns();
+  int sortPosition = -1;
+  if (!sortColumn.empty()) {
+    const int id = ColumnByHeader(sortColumn);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i] == id) sortPosition = static_cast<int>(i);
+    }
+    if (sortPosition < 0) return Fail("the list of \"" + schemeName + "\" has no column \"" + sortColumn + "\"");
+  }
+
+  doc.StartSearch();
+  doc.WaitForSearch();
+  if (doc.lastEnd() == SearchEnd::NoComputers) return 2;
+  if (doc.lastEnd() != SearchEnd::Completed) return 1;
+
+  if (sortPosition >= 0) {
+    doc.SortByColumn(sortPosition);
+    if (descending) doc.SortByColumn(sortPosition);
+  }
+
+  std::vector<const FoundFile*> rows;
+  doc.store().Read([&](const std::vector<FoundFile*>& index) { rows.assign(index.begin(), index.end()); });
+  for (const FoundFile* r : rows) {
+    std::string line;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i) line += '\t';
+      line += CellText(*r, columns[i]);
+    }
+    std::puts(line.c_str());
+  }
+  if (!exportFile.empty()) {
+    ExportResult result = ExportList(rows, exportFile, exportFormat, {.smbLinks = smbLinks});
+    if (!result.ok) return Fail(result.message);
+  }
+  return 0;
+}

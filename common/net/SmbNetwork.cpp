@@ -1,0 +1,323 @@
+#include "common/net/SmbNetwork.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "common/text/Text.h"
+
+extern char** environ;
+
+namespace lan {
+namespace {
+
+constexpr int kSweepThreads = 32;
+
+std::optional<uint32_t> ParseIPv4(const std::string& text) {
+  in_addr a{};
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return std::nullopt;
+  return ntohl(a.s_addr);
+}
+
+std::string FormatIPv4(uint32_t v) {
+  in_addr a{};
+  a.s_addr = htonl(v);
+  char buf[INET_ADDRSTRLEN];
+  return inet_ntop(AF_INET, &a, buf, sizeof buf) ? buf : "";
+}
+
+// The computer name behind an address, where a name service knows one.
+std::string NameOf(const std::string& address) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) return address;
+  char host[NI_MAXHOST];
+  if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
+                  NI_NAMEREQD) != 0) {
+    return address;
+  }
+  std::string name = host;
+  return name.substr(0, name.find('.'));  // the computer name, without the domain
+}
+
+// Runs a program with an argument list (never a shell) and returns what it printed, giving up
+// after `timeoutMs`.
+std::string RunForOutput(const std::vector<std::string>& argv, int timeoutMs) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string out;
+  if (rc != 0) {
+    close(pipeFds[0]);
+    return out;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{pipeFds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char buf[4096];
+    ssize_t n = read(pipeFds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  close(pipeFds[0]);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// Hosts that Avahi knows as SMB servers: "=;iface;IPv4;name;_smb._tcp;domain;host;address;port;txt".
+std::vector<HostInfo> AvahiHosts(int timeoutMs) {
+  std::vector<HostInfo> hosts;
+  std::string out = RunForOutput({"avahi-browse", "-p", "-r", "-t", "_smb._tcp"}, timeoutMs);
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("=;", 0) != 0) continue;
+    std::vector<std::string> f;
+    size_t from = 0;
+    for (size_t semi = line.find(';'); semi != std::string::npos; semi = line.find(';', from)) {
+      f.push_back(line.substr(from, semi - from));
+      from = semi + 1;
+    }
+    f.push_back(line.substr(from));
+    if (f.size() < 8 || f[2] != "IPv4") continue;
+    std::string name = f[6].substr(0, f[6].find('.'));
+    hosts.push_back({name.empty() ? f[7] : name, f[7]});
+  }
+  return hosts;
+}
+
+}  // namespace
+
+std::vector<std::string> WsDiscoveryProbe(int timeoutMs) {
+  std::vector<std::string> found;
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return found;
+  unsigned char ttl = 1;  // the local network only
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+  std::mt19937_64 rng(std::random_device{}());
+  char id[64];
+  std::snprintf(id, sizeof id, "%08llx-%04llx-4%03llx-a%03llx-%012llx",
+                static_cast<unsigned long long>(rng() & 0xffffffff), static_cast<unsigned long long>(rng() & 0xffff),
+                static_cast<unsigned long long>(rng() & 0xfff), static_cast<unsigned long long>(rng() & 0xfff),
+                static_cast<unsigned long long>(rng() & 0xffffffffffffULL));
+  const std::string probe =
+      std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                  "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+                  "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+                  "xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" "
+                  "xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">"
+                  "<soap:Header><wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+                  "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
+                  "<wsa:MessageID>urn:uuid:") +
+      id +
+      "</wsa:MessageID></soap:Header><soap:Body><wsd:Probe><wsd:Types>wsdp:Device</wsd:Types>"
+      "</wsd:Probe></soap:Body></soap:Envelope>";
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(3702);
+  inet_pton(AF_INET, "239.255.255.250", &to.sin_addr);
+  sendto(fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+
+  std::set<std::string> seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char buf[8192];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    ssize_t n = recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n <= 0) continue;
+    std::string_view reply(buf, static_cast<size_t>(n));
+    // Only answers to this probe count.
+    if (reply.find("ProbeMatches") == std::string_view::npos || reply.find(id) == std::string_view::npos) {
+      continue;
+    }
+    char addr[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &from.sin_addr, addr, sizeof addr);
+    if (seen.insert(addr).second) found.push_back(addr);
+  }
+  close(fd);
+  return found;
+}
+
+SmbNetwork::SmbNetwork(SmbNetworkOptions options)
+    : options_(std::move(options)),
+      asUser_(options_.credentials ? options_.credentials : std::make_shared<GuestCredentials>()),
+      asGuest_(std::make_shared<GuestCredentials>()) {}
+
+std::vector<std::string> SmbNetwork::ExpandRange(const std::string& range) {
+  std::vector<std::string> out;
+  uint32_t first = 0, last = 0;
+  if (size_t slash = range.find('/'); slash != std::string::npos) {
+    auto base = ParseIPv4(range.substr(0, slash));
+    char* end = nullptr;
+    long bits = std::strtol(range.c_str() + slash + 1, &end, 10);
+    if (!base || *end != '\0' || bits < 16 || bits > 32) return out;
+    const uint32_t mask = bits == 32 ? 0xffffffffu : ~((1u << (32 - bits)) - 1);
+    first = *base & mask;
+    last = first | ~mask;
+    if (bits <= 30) {  // leave out the network and broadcast addresses
+      ++first;
+      --last;
+    }
+  } else if (size_t dash = range.find('-'); dash != std::string::npos) {
+    auto a = ParseIPv4(range.substr(0, dash));
+    auto b = ParseIPv4(range.substr(dash + 1));
+    if (!a || !b || *b < *a || *b - *a >= 65536) return out;
+    first = *a;
+    last = *b;
+  } else {
+    return out;
+  }
+  for (uint64_t v = first; v <= last; ++v) out.push_back(FormatIPv4(static_cast<uint32_t>(v)));
+  return out;
+}
+
+bool SmbNetwork::AnswersOn445(const std::string& address, int timeoutMs) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(address.c_str(), "445", &hints, &res) != 0) return false;
+  bool ok = false;
+  for (addrinfo* ai = res; ai != nullptr && !ok; ai = ai->ai_next) {
+    int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) continue;
+    int rc = connect(fd, ai->ai_addr, ai->ai_addrlen);
+    if (rc == 0) {
+      ok = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, timeoutMs) == 1) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        ok = err == 0;
+      }
+    }
+    close(fd);
+  }
+  freeaddrinfo(res);
+  return ok;
+}
+
+bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
+  std::vector<HostInfo> found;
+  std::set<std::string> seenNames, seenAddresses;
+  auto add = [&](HostInfo h) {
+    const std::string key = ToLowerUtf8(h.name);
+    if (!h.address.empty() && !seenAddresses.insert(h.address).second) return;
+    if (!seenNames.insert(key).second) return;
+    found.push_back(std::move(h));
+  };
+
+  // The user's own hosts keep the text the user gave.
+  for (const std::string& h : options_.hosts) {
+    std::string address;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(h.c_str(), nullptr, &hints, &res) == 0) {
+      char buf[INET_ADDRSTRLEN];
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr, buf, sizeof buf);
+      address = buf;
+      freeaddrinfo(res);
+    }
+    add({h, address});
+  }
+
+  // The ranges: a bounded, concurrent sweep of port 445.
+  std::vector<std::string> candidates;
+  for (const std::string& r : options_.ranges) {
+    for (auto& a : ExpandRange(r)) candidates.push_back(std::move(a));
+  }
+  if (!candidates.empty()) {
+    std::vector<char> answered(candidates.size(), 0);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> sweepers;
+    const int workers = std::min<int>(kSweepThreads, static_cast<int>(candidates.size()));
+    for (int w = 0; w < workers; ++w) {
+      sweepers.emplace_back([&] {
+        for (size_t i = next++; i < candidates.size(); i = next++) {
+          answered[i] = AnswersOn445(candidates[i], options_.connectTimeoutMs) ? 1 : 0;
+        }
+      });
+    }
+    for (auto& t : sweepers) t.join();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (answered[i]) add({NameOf(candidates[i]), candidates[i]});
+    }
+  }
+
+  if (options_.discovery) {
+    std::vector<HostInfo> avahi;
+    std::thread avahiThread([&] { avahi = AvahiHosts(options_.probeTimeoutMs); });
+    std::vector<std::string> wsd = WsDiscoveryProbe(options_.probeTimeoutMs);
+    avahiThread.join();
+    for (const std::string& a : wsd) add({NameOf(a), a});
+    for (auto& h : avahi) add(std::move(h));
+  }
+
+  // A name that discovery saw stays reachable under that name in later paths.
+  for (const HostInfo& h : found) {
+    if (!h.address.empty() && h.name != h.address) SmbFileSystem::SetHostAddress(h.name, h.address);
+  }
+  hosts.insert(hosts.end(), found.begin(), found.end());
+  return true;
+}
+
+std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host) {
+  // A host that does not answer on 445 is not worth a library call (they are serialised).
+  const std::string& target = host.address.empty() ? host.name : host.address;
+  if (!AnswersOn445(target, options_.connectTimeoutMs * 3)) return std::nullopt;
+  for (SmbFileSystem* fs : {&asUser_, &asGuest_}) {
+    if (fs == &asUser_ && !options_.credentials) continue;
+    auto listing = fs->List("\\\\" + host.name);
+    if (!listing.ok()) continue;
+    ShareListing out;
+    out.files = fs;
+    while (auto e = listing.value->Next()) {
+      out.shares.push_back({e->name, e->comment, e->kind == EntryKind::Share});
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace lan

@@ -1,0 +1,48 @@
+#pragma once
+// The real network: computers found by a WS-Discovery probe (what Windows and wsdd answer),
+// by Avahi's _smb._tcp announcements where avahi-browse is installed, and the hosts and IPv4
+// ranges the user names (a bounded sweep of TCP port 445). Shares and files through
+// libsmbclient: first with the user's credentials where there are any, then as guest.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/fs/SmbCredentials.h"
+#include "common/fs/SmbFileSystem.h"
+#include "common/net/NetworkBrowser.h"
+
+namespace lan {
+
+struct SmbNetworkOptions {
+  std::vector<std::string> hosts;   // names or addresses, kept as the user wrote them
+  std::vector<std::string> ranges;  // "10.0.0.0/24" or "10.0.0.1-10.0.0.40"
+  bool discovery = true;            // WS-Discovery and Avahi
+  int probeTimeoutMs = 1500;        // how long discovery listens for answers
+  int connectTimeoutMs = 400;       // one TCP probe of port 445
+  std::shared_ptr<SmbCredentialsProvider> credentials;  // the user's stored ones, or none
+};
+
+class SmbNetwork final : public NetworkBrowser {
+ public:
+  explicit SmbNetwork(SmbNetworkOptions options);
+
+  bool EnumerateHosts(std::vector<HostInfo>& hosts) override;
+  std::optional<ShareListing> ListShares(const HostInfo& host) override;
+
+  // Expands "a.b.c.d/nn" or "a.b.c.d-e.f.g.h" into addresses (at most 65,536); empty when the
+  // text is neither.
+  static std::vector<std::string> ExpandRange(const std::string& range);
+  // Whether TCP port 445 of `address` accepts a connection within the timeout.
+  static bool AnswersOn445(const std::string& address, int timeoutMs);
+
+ private:
+  SmbNetworkOptions options_;
+  SmbFileSystem asUser_;
+  SmbFileSystem asGuest_;
+};
+
+// Addresses that answered a WS-Discovery probe within the timeout.
+std::vector<std::string> WsDiscoveryProbe(int timeoutMs);
+
+}  // namespace lan

@@ -1,0 +1,39 @@
+#include "lanorama/console/ConsoleSearchObserver.h"
+
+#include <unistd.h>
+
+namespace lan::lanorama {
+
+ConsoleSearchObserver::ConsoleSearchObserver(FILE* err) : err_(err), terminal_(isatty(fileno(err)) != 0) {}
+
+ConsoleSearchObserver::~ConsoleSearchObserver() {
+  if (lineOpen_) std::fputc('\n', err_);
+}
+
+void ConsoleSearchObserver::SetStatusText(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (text == last_) return;  // the progress text repeats every pass
+  last_ = text;
+  if (terminal_) {
+    std::fprintf(err_, "\r\x1b[K%s", text.c_str());
+    lineOpen_ = true;
+  } else {
+    std::fprintf(err_, "%s\n", text.c_str());
+  }
+  std::fflush(err_);
+}
+
+void ConsoleSearchObserver::ShowError(const std::string& text, const std::string& caption) {
+  std::lock_guard lock(mutex_);
+  if (lineOpen_) std::fputc('\n', err_);
+  lineOpen_ = false;
+  std::fprintf(err_, "%s: %s\n", caption.empty() ? "Lanorama" : caption.c_str(), text.c_str());
+  std::fflush(err_);
+}
+
+std::string ConsoleSearchObserver::lastStatus() const {
+  std::lock_guard lock(mutex_);
+  return last_;
+}
+
+}  // namespace lan::lanorama

@@ -1,0 +1,54 @@
+#pragma once
+// One computer during a search: its worker thread, which lists the computer's shares, keeps
+// those that fit the scheme and walks them, and the results it collects.
+
+#include <atomic>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+#include "common/net/NetworkBrowser.h"
+#include "lanorama/engine/FoundFile.h"
+#include "lanorama/engine/Scheme.h"
+#include "lanorama/engine/SearchObserver.h"
+
+namespace lan::lanorama {
+
+enum HostState : int { HOST_RUNNING = 0, HOST_FINISHED = 1, HOST_MERGED = 2 };
+
+// What all workers of one search share.
+struct SearchContext {
+  NetworkBrowser& network;
+  const ActiveScheme& scheme;
+  RecordPool& pool;
+  SearchObserver& observer;
+  std::atomic<int>& remainingHosts;
+  std::counting_semaphore<>& completion;
+  const std::atomic<bool>& stop;  // the program is closing: walks end at the next entry
+};
+
+class HostEntry {
+ public:
+  explicit HostEntry(HostInfo info) : info_(std::move(info)) {}
+  ~HostEntry();  // waits for the worker
+
+  const HostInfo& info() const { return info_; }
+  std::string remoteName() const { return "\\\\" + info_.name; }
+
+  // Starts HostWorker on a thread of its own, below normal priority.
+  void StartWorker(const SearchContext& context);
+  bool started() const { return worker_.joinable(); }
+
+  std::atomic<int> state{HOST_RUNNING};
+  std::vector<FoundFile*> results;  // written by the worker until state is HOST_FINISHED
+
+  void WalkFolder(const SearchContext& context, FileSystem& files, const std::string& folder);
+
+ private:
+  void HostWorker(const SearchContext& context);
+
+  HostInfo info_;
+  std::thread worker_;
+};
+
+}  // namespace lan::lanorama

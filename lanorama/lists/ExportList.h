@@ -1,0 +1,31 @@
+#pragma once
+// Writing the result list as a web page, an M3U or ASX play list, or a DiskDir list.
+
+#include <string>
+#include <vector>
+
+#include "lanorama/engine/FoundFile.h"
+
+namespace lan::lanorama {
+
+enum ExportFormat { EXPORT_HTML = 1, EXPORT_M3U = 2, EXPORT_ASX = 3, EXPORT_DSK = 4 };
+
+struct ExportOptions {
+  bool smbLinks = false;  // links as smb:// URLs (for players on Linux) instead of UNC paths
+};
+
+struct ExportResult {
+  bool ok = true;
+  std::string message;  // what to tell the user when not ok
+};
+
+// Writes every record, in the order given. The web page is windows-1251, as its header
+// declares (other characters as numeric references); the other formats are UTF-8. Names and
+// links are escaped where HTML and XML give characters a meaning.
+ExportResult ExportList(const std::vector<const FoundFile*>& records, const std::string& path,
+                        int format, const ExportOptions& options = {});
+
+// The format for a name such as "list.asx" (by its extension), or 0.
+int FormatFromName(const std::string& name);
+
+}  // namespace lan::lanorama
