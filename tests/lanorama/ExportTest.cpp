@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "common/text/Text.h"
+#include "lanorama/lists/ExportDialogLogic.h"
+#include "lanorama/lists/ExportList.h"
+#include "tests/support/TempDir.h"
+
+namespace lan::lanorama {
+namespace {
+
+using test::ReadLocalFile;
+
+class ExportTest : public ::testing::Test {
+ protected:
+  std::string Export(const std::vector<const FoundFile*>& records, int format, ExportOptions options = {}) {
+    const std::string path = dir / "out";
+    EXPECT_TRUE(ExportList(records, path, format, options).ok);
+    return ReadLocalFile(path);
+  }
+  test::TempDir dir;
+  RecordPool pool;
+};
+
+const std::string kHtmlHead =
+    "<html>\r\n<META HTTP-EQUIV=\"Content-Type\" content=\"text/html;\"charset=\"windows-1251\">\r\n"
+    "<head>\r\n<title>\xD1\xEF\xE8\xF1\xEE\xEA \xF4\xE0\xE9\xEB\xEE\xE2</title>\r\n<STYLE>\r\n"
+    "table{ \r\nfont-family:'MS Sans Serif';\r\n font-size: x-small}\r\n</STYLE>\r\n</head>\r\n"
+    "<body>\r\n<table border=0 cellspacing=0 cellpadding=4>\r\n<tr><th>\xD4\xE0\xE9\xEB<th>"
+    "\xD0\xE0\xE7\xEC\xE5\xF0\r\n";
+const std::string kHtmlFoot = "</table>\r\n</body>\r\n</html>\r\n";
+const std::string kAsxHead =
+    "<Asx Version = \"3.0\" >\r\n<Param Name = \"Name\" Value = \"AlPlayList\" /><Param Name = "
+    "\"AllowShuffle\" Value = \"yes\" />";
+
+TEST_F(ExportTest, EmptyList) {
+  EXPECT_EQ(Export({}, EXPORT_HTML), kHtmlHead + kHtmlFoot);
+  EXPECT_EQ(Export({}, EXPORT_M3U), "#EXTM3U\r\n");
+  EXPECT_EQ(Export({}, EXPORT_ASX), kAsxHead + "</Asx>");
+  EXPECT_EQ(Export({}, EXPORT_DSK), "");
+}
+
+TEST_F(ExportTest, FileListWithBigSizesInEveryFormat) {
+  const FoundFile* a = MakeFileRecord(pool, "\\\\PC1\\Films\\big.avi", 5'000'000'000, 0);
+  const FoundFile* b = MakeFileRecord(pool, "\\\\PC1\\Films\\Фильм.avi", 3'000'000'000, 0);
+  EXPECT_EQ(Export({a, b}, EXPORT_HTML),
+            kHtmlHead + "<tr ><td><a href=\"\\\\PC1\\Films\\big.avi\">big.avi</a><td>5000000000\r\n"
+                        "<tr bgcolor=#f6f6f6><td><a href=\"\\\\PC1\\Films\\\xD4\xE8\xEB\xFC\xEC.avi\">"
+                        "\xD4\xE8\xEB\xFC\xEC.avi</a><td>3000000000\r\n" + kHtmlFoot);
+  EXPECT_EQ(Export({a, b}, EXPORT_M3U), "#EXTM3U\r\n\\\\PC1\\Films\\big.avi\r\n\\\\PC1\\Films\\Фильм.avi\r\n");
+  EXPECT_EQ(Export({a}, EXPORT_ASX),
+            kAsxHead + "<Entry><Title>big.avi</Title>\r\n<Param Name = \"Name\" Value = \"big.avi\" />\r\n"
+                       "<Param Name = \"MediaType\" Value = \"video\" />\r\n<Param Name = \"MediaAttribute\" "
+                       "Value = \"0\" /><Param Name = \"SourceURL\" Value = \"\\\\PC1\\Films\\big.avi\" />"
+                       "<Ref hRef = \"\\\\PC1\\Films\\big.avi\" />\r\n</Entry>\r\n</Asx>");
+  EXPECT_EQ(Export({a}, EXPORT_DSK), "\\\\PC1\\Films\\big.avi\t5000000000\t\r\n") << "no time: empty time text";
+  EXPECT_EQ(Export({a}, EXPORT_M3U, {.smbLinks = true}), "#EXTM3U\r\nsmb://PC1/Films/big.avi\r\n");
+}
+
+TEST_F(ExportTest, ShareListAndHostileNames) {
+  const FoundFile* s = MakeShareRecord(pool, "\\\\PC1\\Films", "Movies");
+  EXPECT_EQ(Export({s}, EXPORT_DSK), "\\\\PC1\\Films\t0\t\r\n");
+  const FoundFile* evil = MakeFileRecord(pool, "\\\\PC1\\s\\a\"><script>x&y</script>.avi", 1, 0);
+  const std::string html = Export({evil}, EXPORT_HTML);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_NE(html.find("a&quot;&gt;&lt;script&gt;x&amp;y&lt;/script&gt;.avi</a>"), std::string::npos);
+  EXPECT_EQ(Export({evil}, EXPORT_ASX).find("<script>"), std::string::npos);
+  // Characters outside windows-1251 become references in the page.
+  EXPECT_NE(Export({MakeFileRecord(pool, "\\\\PC\\s\\日本.avi", 1, 0)}, EXPORT_HTML).find("&#26085;&#26412;.avi"),
+            std::string::npos);
+}
+
+TEST_F(ExportTest, FailuresAreTold) {
+  auto r = ExportList({}, dir / "no/such/folder/x.htm", EXPORT_HTML);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("Cannot create"), std::string::npos);
+  r = ExportList({}, dir / "x.txt", 7);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "Format not supported");
+  EXPECT_EQ(ReadLocalFile(dir / "x.txt"), "") << "an empty file is left";
+}
+
+TEST(ExportDialogLogic, FilterInitialTypeAndRenaming) {
+  const ExportFilter f = BuildExportFilter(kExportTypes);
+  ASSERT_EQ(f.entries.size(), 4u);
+  EXPECT_EQ(f.patterns[1], "*.m3u");
+  EXPECT_EQ(f.extensions, (std::vector<std::string>{".htm", ".m3u", ".asx", ".dsk"}));
+  EXPECT_EQ(InitialExportFormat(kExportDefaultName, f), 1);
+  EXPECT_EQ(InitialExportFormat("list.asx", f), 3);
+  EXPECT_EQ(InitialExportFormat("list.ASX", f), 1) << "case counts";
+  EXPECT_EQ(InitialExportName("", f), "*.htm");
+  const std::string m3u = "WinAmp Play List (*.m3u)";
+  EXPECT_EQ(RenameForType("filelist.htm", m3u), "filelist.m3u");
+  EXPECT_EQ(RenameForType("my.list.htm", m3u), "my.m3u");
+  EXPECT_EQ(RenameForType("", m3u), "*.m3u");
+  EXPECT_EQ(RenameForType("noext", m3u), "noext.m3u");
+}
+
+}  // namespace
+}  // namespace lan::lanorama
