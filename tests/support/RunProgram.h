@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lan::test {
+
+struct ProgramOutput {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs a program with an argument list (no shell) and collects its standard output; standard
+// error passes through to the test's log.
+ProgramOutput RunProgram(const std::vector<std::string>& argv);
+
+}  // namespace lan::test
