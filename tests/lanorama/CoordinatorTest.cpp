@@ -66,7 +66,6 @@ class CoordinatorTest : public ::testing::Test {
     doc.SelectScheme(*FindSchemeSlot(doc.schemes(), scheme));
     const auto columns = doc.RebuildColumns();
     EXPECT_TRUE(doc.StartSearch());
-    EXPECT_FALSE(doc.StartSearch()) << "one search at a time";
     doc.WaitForSearch();
     EXPECT_FALSE(doc.searching());
     std::vector<std::string> rows;
@@ -140,7 +139,9 @@ TEST_F(CoordinatorTest, ClosingDuringASearchWaitsForEveryThread) {
     CLanoramaDoc doc(network, observer);
     doc.SelectScheme(1);
     doc.RebuildColumns();
-    doc.StartSearch();
+    EXPECT_TRUE(doc.StartSearch());
+    EXPECT_FALSE(doc.StartSearch()) << "one search at a time";
+    EXPECT_TRUE(doc.searching());
   }  // destroyed at once: no thread may outlive it
   SUCCEED();
 }
