@@ -259,10 +259,10 @@ class SmbListing final : public DirectoryListing {
 
   std::optional<DirEntry> NextFile() {
     for (;;) {
-      struct stat st {};
+      // readdirplus gives name, size, attributes and times without the stat structure that
+      // readdirplus2 fills in as well (two system calls per entry for owner fields we never use).
       errno = 0;
-      const struct libsmb_file_info* info =
-          Smb().smbc_getFunctionReaddirPlus2(ctx_)(ctx_, dir_, &st);
+      const struct libsmb_file_info* info = Smb().smbc_getFunctionReaddirPlus(ctx_)(ctx_, dir_);
       if (info == nullptr) {
         error_ = errno == ENOENT ? 0 : errno;
         return std::nullopt;

@@ -10,7 +10,7 @@
   X(smbc_setOptionFullTimeNames) X(smbc_setTimeout) X(smbc_getFunctionOpen)                     \
   X(smbc_getFunctionRead) X(smbc_getFunctionWrite) X(smbc_getFunctionLseek)                     \
   X(smbc_getFunctionFstat) X(smbc_getFunctionClose) X(smbc_getFunctionStat)                     \
-  X(smbc_getFunctionOpendir) X(smbc_getFunctionReaddir) X(smbc_getFunctionReaddirPlus2)         \
+  X(smbc_getFunctionOpendir) X(smbc_getFunctionReaddir) X(smbc_getFunctionReaddirPlus)         \
   X(smbc_getFunctionClosedir) X(smbc_getFunctionMkdir) X(smbc_getFunctionRmdir)                 \
   X(smbc_getFunctionUnlink) X(smbc_getFunctionUtimes) X(smbc_getFunctionSetxattr)               \
   X(smbc_getFunctionGetxattr)

@@ -60,14 +60,13 @@ void HostEntry::WalkFolder(const SearchContext& context, FileSystem& files,
       if (!e) break;
       // Names are data: one that could not be one part of a path is passed over.
       if (!IsPlainName(e->name)) continue;
-      const std::string path = folder + "\\" + e->name;
       if (e->kind == EntryKind::Directory || e->status.isDirectory()) {
-        WalkFolder(context, files, path);
+        WalkFolder(context, files, folder + "\\" + e->name);
         continue;
       }
       const uint64_t size = static_cast<uint64_t>(e->status.size);
       if (context.scheme.FileFits(e->name, size)) {
-        results.push_back(MakeFileRecord(context.pool, path, size,
+        results.push_back(MakeFileRecord(context.pool, folder + "\\" + e->name, size,
                                          FileTimeFromUnixNs(e->status.times.lastWrite)));
       }
     }

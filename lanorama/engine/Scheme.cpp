@@ -79,7 +79,13 @@ bool ActiveScheme::ShareFits(const std::string& shareName) const {
 bool ActiveScheme::FileFits(const std::string& fileName, uint64_t size) const {
   const size_t dot = fileName.rfind('.');
   if (dot == std::string::npos) return false;
-  const std::string extension = ToLowerUtf8(std::string_view(fileName).substr(dot + 1));
+  std::string extension(std::string_view(fileName).substr(dot + 1));
+  bool ascii = true;
+  for (char& c : extension) {
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (!ascii) extension = ToLowerUtf8(extension);  // the walk's hot path stays off ICU
   bool match = false;
   for (const std::string& e : extensionWords_) match = match || e == extension;
   if (!match) return false;
