@@ -14,4 +14,7 @@ struct ProgramOutput {
 // error passes through to the test's log.
 ProgramOutput RunProgram(const std::vector<std::string>& argv);
 
+// Starts a program in the background, its output thrown away; the pid, or -1.
+int SpawnProgram(const std::vector<std::string>& argv);
+
 }  // namespace lan::test

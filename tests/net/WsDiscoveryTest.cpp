@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "tests/support/RunProgram.h"
+#include "tests/support/TestNet.h"
+
+namespace lan::test {
+namespace {
+
+// A network namespace of our own with a veth pair: wsdd announces a computer on one end, the
+// probe goes out of the other. Link-local addresses, seen by nothing outside the namespace.
+class WsDiscovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string missing;
+    if (geteuid() != 0) missing = "network namespaces need root";
+    if (access("/usr/sbin/wsdd", R_OK) != 0) missing = "wsdd is not installed";
+    if (access("/usr/sbin/ip", X_OK) != 0 && access("/sbin/ip", X_OK) != 0) missing = "ip is not installed";
+    if (!missing.empty()) {
+      if (UnderCi()) FAIL() << missing;
+      GTEST_SKIP() << missing;
+    }
+    ns_ = "lanwsd" + std::to_string(getpid());
+    const std::vector<std::vector<std::string>> setup = {
+        {"ip", "netns", "add", ns_},
+        {"ip", "-n", ns_, "link", "set", "lo", "up"},
+        {"ip", "-n", ns_, "link", "add", "wa", "type", "veth", "peer", "name", "wb"},
+        {"ip", "-n", ns_, "addr", "add", "169.254.77.1/24", "dev", "wa"},
+        {"ip", "-n", ns_, "addr", "add", "169.254.77.2/24", "dev", "wb"},
+        {"ip", "-n", ns_, "link", "set", "wa", "up"},
+        {"ip", "-n", ns_, "link", "set", "wb", "up"},
+        {"ip", "-n", ns_, "route", "add", "224.0.0.0/4", "dev", "wa"},
+        // The probe leaves through wa and comes back in on wb from an address of this very
+        // namespace: let such packets through.
+        {"ip", "netns", "exec", ns_, "sysctl", "-qw", "net.ipv4.conf.all.rp_filter=0"},
+        {"ip", "netns", "exec", ns_, "sysctl", "-qw", "net.ipv4.conf.wb.rp_filter=0"},
+        {"ip", "netns", "exec", ns_, "sysctl", "-qw", "net.ipv4.conf.all.accept_local=1"},
+        {"ip", "netns", "exec", ns_, "sysctl", "-qw", "net.ipv4.conf.wb.accept_local=1"},
+    };
+    for (const auto& argv : setup) {
+      std::vector<std::string> full = argv;
+      full[0] = "/usr/bin/env";
+      full.insert(full.begin() + 1, argv[0]);
+      ASSERT_EQ(RunProgram(full).exitCode, 0) << argv[1] << " " << argv[2];
+    }
+    wsdd_ = SpawnProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, "/usr/bin/python3", "/usr/sbin/wsdd",
+                          "-i", "wb", "-4", "-n", "WSDHOST", "--no-http"});
+    ASSERT_GT(wsdd_, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // wsdd joins the group
+  }
+
+  void TearDown() override {
+    if (wsdd_ > 0) {
+      kill(wsdd_, SIGTERM);
+      waitpid(wsdd_, nullptr, 0);
+    }
+    if (!ns_.empty()) RunProgram({"/usr/bin/env", "ip", "netns", "del", ns_});
+  }
+
+  std::string ns_;
+  int wsdd_ = -1;
+};
+
+TEST_F(WsDiscovery, AComputerAnnouncedByWsddAnswersTheProbe) {
+  ProgramOutput found = RunProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, WSD_PROBE, "2000"});
+  EXPECT_EQ(found.exitCode, 0);
+  EXPECT_EQ(found.out, "169.254.77.2\n");
+}
+
+}  // namespace
+}  // namespace lan::test
