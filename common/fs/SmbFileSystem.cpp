@@ -344,6 +344,39 @@ std::string SmbFileSystem::UrlFor(const std::string& path) {
   return parsed->ToSmbUrl();
 }
 
+std::vector<std::string> SmbFileSystem::BrowseListServers(int timeoutMs) {
+  std::vector<std::string> servers;
+  LibraryCall call;
+  if (SmbLibrary::Get() == nullptr) return servers;
+  // A context of its own: browse lists need the old protocol, which nothing else should use.
+  SMBCCTX* ctx = Smb().smbc_new_context();
+  if (ctx == nullptr) return servers;
+  Smb().smbc_setDebug(ctx, 0);
+  Smb().smbc_setFunctionAuthDataWithContext(ctx, AuthCallback);
+  Smb().smbc_setTimeout(ctx, timeoutMs);
+  Smb().smbc_setOptionProtocols(ctx, "NT1", "NT1");
+  if (Smb().smbc_init_context(ctx) != nullptr) {
+    std::vector<std::string> workgroups;
+    if (SMBCFILE* top = Smb().smbc_getFunctionOpendir(ctx)(ctx, "smb://")) {
+      while (struct smbc_dirent* d = Smb().smbc_getFunctionReaddir(ctx)(ctx, top)) {
+        if (d->smbc_type == SMBC_WORKGROUP) workgroups.push_back(d->name);
+      }
+      Smb().smbc_getFunctionClosedir(ctx)(ctx, top);
+    }
+    for (const std::string& wg : workgroups) {
+      const std::string url = "smb://" + PercentEncode(wg) + "/";
+      if (SMBCFILE* dir = Smb().smbc_getFunctionOpendir(ctx)(ctx, url.c_str())) {
+        while (struct smbc_dirent* d = Smb().smbc_getFunctionReaddir(ctx)(ctx, dir)) {
+          if (d->smbc_type == SMBC_SERVER) servers.push_back(d->name);
+        }
+        Smb().smbc_getFunctionClosedir(ctx)(ctx, dir);
+      }
+    }
+  }
+  Smb().smbc_free_context(ctx, 1);
+  return servers;
+}
+
 FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, OpenMode mode) {
   LibraryCall call;
   std::string url = UrlFor(path);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/fs/FileSystem.h"
 #include "common/fs/SmbCredentials.h"
@@ -21,6 +22,10 @@ class SmbFileSystem final : public FileSystem {
   // The address a host name stands for, where no name service may know it (the address that
   // discovery saw, or a test host). Process-wide; an empty address forgets the name.
   static void SetHostAddress(const std::string& host, const std::string& address);
+
+  // The servers of the NetBIOS browse lists that the network still serves (SMB1 only, which
+  // current servers turn off): every workgroup's servers, by name.
+  static std::vector<std::string> BrowseListServers(int timeoutMs);
 
   // The smb:// URL that a path is opened as. It never holds credentials.
   static std::string UrlFor(const std::string& path);

@@ -287,11 +287,15 @@ bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
 
   if (options_.discovery) {
     std::vector<HostInfo> avahi;
+    std::vector<std::string> browsed;
     std::thread avahiThread([&] { avahi = AvahiHosts(options_.probeTimeoutMs); });
+    std::thread browseThread([&] { browsed = SmbFileSystem::BrowseListServers(options_.probeTimeoutMs); });
     std::vector<std::string> wsd = WsDiscoveryProbe(options_.probeTimeoutMs);
     avahiThread.join();
+    browseThread.join();
     for (const std::string& a : wsd) add({NameOf(a), a});
     for (auto& h : avahi) add(std::move(h));
+    for (const std::string& name : browsed) add({name, ""});  // the library resolves these names
   }
 
   // A name that discovery saw stays reachable under that name in later paths.
@@ -303,9 +307,11 @@ bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
 }
 
 std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host) {
-  // A host that does not answer on 445 is not worth a library call (they are serialised).
-  const std::string& target = host.address.empty() ? host.name : host.address;
-  if (!AnswersOn445(target, options_.connectTimeoutMs * 3)) return std::nullopt;
+  // A host that does not answer on 445 is not worth a library call (they are serialised). A
+  // name from a browse list has no address here: the library resolves it its own way.
+  if (!host.address.empty() && !AnswersOn445(host.address, options_.connectTimeoutMs * 3)) {
+    return std::nullopt;
+  }
   for (SmbFileSystem* fs : {&asUser_, &asGuest_}) {
     if (fs == &asUser_ && !options_.credentials) continue;
     auto listing = fs->List("\\\\" + host.name);

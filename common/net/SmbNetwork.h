@@ -1,7 +1,8 @@
 #pragma once
 // The real network: computers found by a WS-Discovery probe (what Windows and wsdd answer),
-// by Avahi's _smb._tcp announcements where avahi-browse is installed, and the hosts and IPv4
-// ranges the user names (a bounded sweep of TCP port 445). Shares and files through
+// by Avahi's _smb._tcp announcements where avahi-browse is installed, in the NetBIOS browse
+// lists where the network still serves them, and the hosts and IPv4 ranges the user names (a
+// bounded sweep of TCP port 445). Shares and files through
 // libsmbclient: first with the user's credentials where there are any, then as guest.
 
 #include <memory>
