@@ -1,0 +1,54 @@
+#pragma once
+// The running copy command, shared by the window thread and the one worker at a time.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace lan::blockmule {
+
+// Auto-reset: a successful TryWait takes the signal.
+class AutoResetEvent {
+ public:
+  void Set() {
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
+  }
+  bool TryWait() {
+    std::lock_guard lock(mutex_);
+    const bool was = signalled_;
+    signalled_ = false;
+    return was;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool signalled_ = false;
+};
+
+struct TransferState {
+  std::string sourcePath, destPath;
+  std::string workerSource, workerDest;
+  std::atomic<bool> halted{true};
+  std::atomic<bool> closeRequested{false};
+  std::atomic<bool> directoryMode{false};
+  std::atomic<bool> blockMode{false};
+  std::atomic<bool> directoryRunning{false};
+  std::atomic<int32_t> filesDone{0}, filesTotal{0};
+  std::atomic<int64_t> bytesDone{0}, bytesTotal{0};  // 64-bit: files of any size
+  std::atomic<int32_t> workerResult{0};
+  AutoResetEvent workerDone;
+
+  // Block copy.
+  uint32_t headerKB = 1;
+  std::atomic<bool> headerPass{false};
+  uint32_t blockKB = 102400;
+  uint32_t blockNumber = 0;
+
+  // Directory copy.
+  std::string savedSourceRoot, savedDestRoot;
+};
+
+}  // namespace lan::blockmule
