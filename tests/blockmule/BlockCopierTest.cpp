@@ -62,6 +62,26 @@ TEST_F(FileCopyTest, ResumptionDecisions) {
   }
 }
 
+TEST_F(FileCopyTest, InDirectoryModeACompleteFileCountsWithoutAQuestion) {
+  // The same table inside a directory copy: equal length and equal beginnings pass silently;
+  // a differing beginning is still asked about.
+  const std::string root = dir / "tree";
+  WriteLocalFile(root + "/f.bin", content);
+  WriteLocalFile(root + "/g.bin", content.substr(0, 5000));
+  WriteLocalFile(dir / "out/f.bin", content);
+  std::string differing = content.substr(0, 1000);
+  differing[0] ^= 1;
+  WriteLocalFile(dir / "out/g.bin", differing);
+  copier.state().directoryMode = true;
+  copier.state().sourcePath = root;
+  copier.state().destPath = dir / "out";
+  ui.answers = {true};
+  EXPECT_EQ(copier.OnCopy(), 1);
+  EXPECT_EQ(ui.questions, std::vector<std::string>{dir / "out/g.bin" + ": Первые 512  байт не совпадают. Переписать файл заново?"});
+  EXPECT_TRUE(Same(ReadLocalFile(dir / "out/g.bin"), content.substr(0, 5000)));
+  EXPECT_EQ(Last(), "Blockmule: Все файлы успешно скопированы");
+}
+
 TEST_F(FileCopyTest, AnEmptySourceAsksTheEqualLengthQuestion) {
   WriteLocalFile(src, "");
   ui.answers = {true};
@@ -265,6 +285,13 @@ TEST_F(DirectoryCopyTest, AFileAsSourceAndMissingPaths) {
   copier.state().destPath = "";
   EXPECT_EQ(copier.OnCopy(), 0);
   EXPECT_EQ(Last(), "Blockmule: Не задан приёмник");
+}
+
+TEST_F(DirectoryCopyTest, StopDuringTheCountStopsTheCommand) {
+  ui.onPump = [&] { copier.OnStop(); };  // the count pumps messages after every file
+  EXPECT_EQ(copier.OnCopy(), 0);
+  EXPECT_EQ(Last(), "Blockmule: Копирование приостановлено");
+  EXPECT_EQ(LocalFileSystem::Instance().Status(dir / "copy/a.avi").error, ENOENT);
 }
 
 TEST_F(DirectoryCopyTest, AnEmptyFolderIsASuccess) {
