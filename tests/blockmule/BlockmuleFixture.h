@@ -39,7 +39,9 @@ class RecordingUi final : public blockmule::CopyUi {
     }
     if (onCaption) onCaption(c);
   }
-  void SetStaticText(int, const std::string&) override {}
+  void SetStaticText(int id, const std::string& text) override {
+    if (onStaticText) onStaticText(id, text);
+  }
   void SetProgress(int, int) override {}
   void BringToFront() override {}
   void RemoveTrayIcon() override {}
@@ -60,6 +62,7 @@ class RecordingUi final : public blockmule::CopyUi {
   std::deque<bool> answers;
   std::function<void()> onPump;
   std::function<void(const std::string&)> onCaption;
+  std::function<void(int, const std::string&)> onStaticText;
   std::function<void(const std::string&)> onMessage;
 };
 
