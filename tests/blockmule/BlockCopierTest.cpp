@@ -120,14 +120,15 @@ TEST_F(FileCopyTest, AReconnectTimeOfZeroTriesOnceAndGivesUp) {
 
 TEST_F(FileCopyTest, StopThenCopyAgainResumes) {
   settings.ApplyBufferSize(4096);
-  ui.onPump = [&] {
-    if (LocalFileSystem::Instance().Status(dst).value.size > 100'000) copier.OnStop();
+  // Stop is pressed while the worker shows 10 %.
+  ui.onStaticText = [&](int id, const std::string& text) {
+    if (id == blockmule::TEXT_PERCENT && text == "10%") copier.OnStop();
   };
   EXPECT_EQ(copier.OnCopy(), 0);
   EXPECT_EQ(Last(), "Blockmule: Копирование приостановлено");
   const size_t partial = ReadLocalFile(dst).size();
   EXPECT_LT(partial, content.size());
-  ui.onPump = nullptr;
+  ui.onStaticText = nullptr;
   EXPECT_EQ(copier.OnCopy(), 1);
   EXPECT_TRUE(Same(ReadLocalFile(dst), content));
   EXPECT_TRUE(ui.questions.empty()) << "equal beginnings: resumed without a question";
