@@ -115,9 +115,12 @@ void BlockCopier::BlockCopyWorker() {
   state_.workerDone.Set();
 }
 
-std::unique_ptr<File> BlockCopier::ReopenForAppend(const std::string& path) {
-  FsResult<std::unique_ptr<File>> f = fs_.Open(path, OpenMode::Append);
-  return f.ok() ? std::move(f.value) : nullptr;
+std::unique_ptr<File> BlockCopier::ReopenAt(const std::string& path, int64_t end) {
+  // Opened for writing and put at its end, which the caller knows (not in append mode, which
+  // would keep the system from copying into it directly).
+  FsResult<std::unique_ptr<File>> f = fs_.Open(path, OpenMode::ReadWrite);
+  if (!f.ok() || f.value->Seek(end) != 0) return nullptr;
+  return std::move(f.value);
 }
 
 void BlockCopier::ShowProgress(int64_t destLen, int64_t srcLen, bool everyChunk) {

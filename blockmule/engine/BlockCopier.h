@@ -64,7 +64,7 @@ class BlockCopier {
   bool BeginningsDiffer(File& source, int64_t sourceAt, File& dest, int64_t destAt, int64_t& compared);
   void BringForward();
   void ShowProgress(int64_t destLen, int64_t srcLen, bool everyChunk);
-  std::unique_ptr<File> ReopenForAppend(const std::string& path);
+  std::unique_ptr<File> ReopenAt(const std::string& path, int64_t end);
 
   CopyUi& ui_;
   FileSystem& fs_;

@@ -125,7 +125,8 @@ int BlockCopier::BlockCopy() {
       blockStart += destLen - headerBytes;
     }
   }
-  if (dest->Seek(dest->Length().value) != 0) return destFailure();
+  destLen = dest->Length().value;
+  if (dest->Seek(destLen) != 0) return destFailure();
 
   if (srcLen < blockStart) {
     BringForward();
@@ -178,7 +179,8 @@ int BlockCopier::BlockCopy() {
       return 0;
     }
     resumeAt += static_cast<int64_t>(read);
-    if (dest->Close() != 0 || !(dest = ReopenForAppend(dst))) {
+    destLen += static_cast<int64_t>(count);
+    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) {
       fatal = true;
       break;
     }

@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "blockmule/engine/BlockCopier.h"
+#include "common/fs/ChunkReader.h"
+#include "common/paths/Paths.h"
+
+#include <algorithm>
 
 namespace lan::blockmule {
 
@@ -106,11 +110,57 @@ int BlockCopier::FileCopy() {
   ShowProgress(destLen, srcLen, false);
   int64_t resumeAt = destLen;
 
+  // The next chunk is read on a thread of its own while this one is written, closed and
+  // reopened; after a reconnect the reading starts again behind what was written. Worth it for
+  // network sources and big chunks; for small local chunks the hand-over costs more than it saves.
+  std::unique_ptr<ChunkReader> ahead;
+  const bool worthReadingAhead = IsNetworkPath(src);
+  auto readAhead = [&] {
+    if (worthReadingAhead && source && srcLen - resumeAt > static_cast<int64_t>(settings_.bufferSize())) {
+      ahead = std::make_unique<ChunkReader>(*source, resumeAt, srcLen, settings_.bufferSize());
+    }
+  };
+  readAhead();
   bool fatal = false;
   while (!state_.halted && destLen < srcLen) {
-    FsResult<size_t> got = source->Read(settings_.buffer.data(), settings_.bufferSize());
-    size_t count = got.value;
-    if (!got.ok()) {
+    const unsigned char* data = settings_.buffer.data();
+    size_t count = 0;
+    int error = 0;
+    if (ahead) {
+      ChunkReader::Chunk chunk = ahead->Next();
+      data = chunk.data;
+      count = chunk.size;
+      error = chunk.error;
+    } else {
+      // Read and write in one step where the system can copy by itself; never past the
+      // source's length at the start.
+      const size_t want = static_cast<size_t>(std::min<int64_t>(settings_.bufferSize(), srcLen - destLen));
+      CopyResult copied = source->CopyTo(*dest, want, settings_.buffer.data());
+      if (copied.writeError != 0) {
+        BringForward();
+        ui_.WindowMessage(kDiskFull, dst, Icon::Stop);
+        source->Close();
+        dest->Close();
+        state_.halted = true;
+        return 0;
+      }
+      if (copied.readError == 0) {
+        if (copied.copied == 0) break;
+        destLen += static_cast<int64_t>(copied.copied);
+        resumeAt += static_cast<int64_t>(copied.copied);
+        state_.bytesDone += static_cast<int64_t>(copied.copied);
+        if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) {
+          fatal = true;
+          break;
+        }
+        ShowProgress(destLen, srcLen, true);
+        continue;
+      }
+      error = copied.readError;
+    }
+    if (error != 0) {
+      ahead.reset();
+      data = settings_.buffer.data();
       Reconnect r = ReconnectSource(source, dest.get(), resumeAt, "Ошибка чтения файла. Доступ потерян.", count);
       if (r == Reconnect::Fatal) return 0;
       if (r == Reconnect::Stopped) break;
@@ -122,7 +172,8 @@ int BlockCopier::FileCopy() {
       count -= static_cast<size_t>(destLen - srcLen);
       destLen = srcLen;
     }
-    if (!dest->Write(settings_.buffer.data(), count).ok()) {
+    if (!dest->Write(data, count).ok()) {
+      ahead.reset();
       BringForward();
       ui_.WindowMessage(kDiskFull, dst, Icon::Stop);
       source->Close();
@@ -133,12 +184,14 @@ int BlockCopier::FileCopy() {
     resumeAt += static_cast<int64_t>(read);
     state_.bytesDone += static_cast<int64_t>(count);
     // Closed after every chunk, so that an interruption loses nothing written.
-    if (dest->Close() != 0 || !(dest = ReopenForAppend(dst))) {
+    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) {
       fatal = true;
       break;
     }
     ShowProgress(destLen, srcLen, true);
+    if (!ahead) readAhead();
   }
+  ahead.reset();
   if (fatal) return destFailure();
 
   if (source) source->Close();

@@ -8,6 +8,19 @@ std::string ErrorText(int error) {
   return std::string(std::strerror(error)) + " (" + std::to_string(error) + ")";
 }
 
+CopyResult File::CopyTo(File& dest, size_t count, void* buffer) {
+  CopyResult r;
+  FsResult<size_t> got = Read(buffer, count);
+  if (!got.ok()) {
+    r.readError = got.error;
+    return r;
+  }
+  FsResult<size_t> put = dest.Write(buffer, got.value);
+  r.copied = put.value;
+  r.writeError = put.error;
+  return r;
+}
+
 FsResult<size_t> ReadFully(File& file, void* buffer, size_t count) {
   auto* out = static_cast<char*>(buffer);
   size_t done = 0;

@@ -59,10 +59,21 @@ struct FsResult {
   bool ok() const { return error == 0; }
 };
 
+// What CopyTo did: the bytes that reached the destination, and which side failed.
+struct CopyResult {
+  size_t copied = 0;
+  int readError = 0;
+  int writeError = 0;
+};
+
 // An open file. Not shared between threads.
 class File {
  public:
   virtual ~File() = default;
+  // Copies up to `count` bytes from this file's position to `dest`'s position (0 copied and no
+  // error at the end of this file). Reads and writes through `buffer` (`count` bytes), unless
+  // both files let the system copy between them directly.
+  virtual CopyResult CopyTo(File& dest, size_t count, void* buffer);
   // Reads up to `count` bytes at the current position; 0 bytes and no error at the end.
   virtual FsResult<size_t> Read(void* buffer, size_t count) = 0;
   // Writes all `count` bytes, or reports an error with the number that were written.

@@ -82,6 +82,16 @@ class LocalFile final : public File {
     return {st.st_size, 0};
   }
 
+  CopyResult CopyTo(File& dest, size_t count, void* buffer) override {
+    // Between two local files the kernel copies without bringing the bytes up here.
+    if (auto* local = dynamic_cast<LocalFile*>(&dest); local != nullptr && fd_ >= 0 && local->fd_ >= 0) {
+      const ssize_t n = ::copy_file_range(fd_, nullptr, local->fd_, nullptr, count, 0);
+      if (n >= 0) return {static_cast<size_t>(n), 0, 0};
+      // Which side failed, or a file system that cannot: the ordinary way tells.
+    }
+    return File::CopyTo(dest, count, buffer);
+  }
+
   int Flush() override { return fd_ < 0 ? EBADF : 0; }  // no buffer of our own to push
 
   int Close() override {
@@ -146,8 +156,9 @@ FsResult<std::unique_ptr<File>> LocalFileSystem::Open(const std::string& path, O
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return {nullptr, errno};
+  // Only a read-only open succeeds on a folder; the others fail with EISDIR by themselves.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return {nullptr, EISDIR};
   }

@@ -12,7 +12,7 @@
 #include "common/clock/Clock.h"
 #include "common/fs/FileSystem.h"
 #include "fetchwise/engine/ChunkChecker.h"
-#include "fetchwise/engine/ChunkReader.h"
+#include "common/fs/ChunkReader.h"
 #include "fetchwise/engine/CopyHost.h"
 #include "fetchwise/engine/CopyJob.h"
 

@@ -10,7 +10,7 @@
 
 #include "common/fs/FileSystem.h"
 
-namespace lan::fetchwise {
+namespace lan {
 
 class ChunkReader {
  public:
@@ -54,4 +54,4 @@ class ChunkReader {
   std::thread thread_;
 };
 
-}  // namespace lan::fetchwise
+}  // namespace lan

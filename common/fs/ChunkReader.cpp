@@ -1,8 +1,8 @@
-#include "fetchwise/engine/ChunkReader.h"
+#include "common/fs/ChunkReader.h"
 
 #include <algorithm>
 
-namespace lan::fetchwise {
+namespace lan {
 
 ChunkReader::ChunkReader(File& file, int64_t position, int64_t limit, size_t chunkSize)
     : file_(file), position_(position), limit_(limit), chunkSize_(chunkSize) {
@@ -62,4 +62,4 @@ ChunkReader::Chunk ChunkReader::Next() {
   return {s.bytes.data(), s.size, s.error};
 }
 
-}  // namespace lan::fetchwise
+}  // namespace lan
