@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Times blockmule-cli beside cp and rsync --append (local, 1 GiB, default and 1 MiB buffers) and
+# beside smbget (from a Samba host on 127.0.0.4). Needs root and a built tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${RUNS:-5}
+work=${WORK:-/tmp/blockmule-bench}
+net=$work/net
+cli=$PWD/build/bin/blockmule-cli
+mkdir -p "$work/dst"
+[ -f "$work/src.bin" ] || head -c 1073741824 /dev/urandom > "$work/src.bin"
+tools/testnet up bench/testnet.json --dir "$net" >/dev/null
+trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
+
+median() {
+  local times=() t0 t1
+  "$@" >/dev/null 2>&1
+  for _ in $(seq "$RUNS"); do
+    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
+    times+=("$(awk "BEGIN { printf \"%.3f\", $t1 - $t0 }")")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
+}
+fresh() { rm -f "$work/dst/"*; "$@"; }
+
+echo "1 GiB, local to local"
+echo "  blockmule-cli (100 KiB)  $(median fresh "$cli" "$work/src.bin" "$work/dst/x.bin") s"
+echo "  blockmule-cli (1 MiB)    $(median fresh "$cli" --buffer 1048576 "$work/src.bin" "$work/dst/x.bin") s"
+echo "  cp                       $(median fresh cp "$work/src.bin" "$work/dst/x.bin") s"
+if command -v rsync >/dev/null; then
+  echo "  rsync --append           $(median fresh rsync --append "$work/src.bin" "$work/dst/x.bin") s"
+fi
+echo "1 GiB from Samba on 127.0.0.4"
+echo "  blockmule-cli            $(median fresh "$cli" smb://127.0.0.4/bench/big.bin "$work/dst/x.bin") s"
+echo "  smbget                   $(median fresh smbget -q -a -o "$work/dst/x.bin" smb://127.0.0.4/bench/big.bin) s"
