@@ -94,12 +94,17 @@ int BlockCopier::BlockCopy() {
     if (ui_.AskYesNo("Докачать блок(Да) или записать заново(Нет)? (ВНИМАНИЕ! При изменении размера "
                      "заголовка докачка невозможна)",
                      programName_)) {
-      return 1;  // the header already there is used as it is
+      const int64_t held = dest->Length().value;
+      if (held >= headerBytes) return 1;  // the header already there is used as it is
+      // Only part of the header made it: finish it first, or the block would land too early.
+      blockStart = held;
+      ui_.SetCaption("Read header");
+    } else {
+      dest->Close();
+      FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
+      if (!d.ok()) return destFailure();
+      dest = std::move(d.value);
     }
-    dest->Close();
-    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
-    if (!d.ok()) return destFailure();
-    dest = std::move(d.value);
   }
 
   int64_t destLen = dest->Length().value;

@@ -226,6 +226,14 @@ TEST_F(BlockCopyTest, AnInterruptedBlockResumesAndAnotherBlockAsksFirst) {
   EXPECT_TRUE(Same(ReadLocalFile(dst), Expected(1, 100, 4)));
 }
 
+TEST_F(BlockCopyTest, APartialHeaderIsFinishedBeforeTheBlock) {
+  copier.blockNumberField = 1;
+  WriteLocalFile(dst, content.substr(0, 500));
+  ui.answers = {true};  // keep what is there
+  EXPECT_EQ(copier.OnCopy(), 1);
+  EXPECT_TRUE(Same(ReadLocalFile(dst), Expected(1, 100, 1)));
+}
+
 TEST_F(BlockCopyTest, ALongerDestinationGetsTheBlockAppended) {
   copier.headerKBField = 0;
   copier.blockNumberField = 1;
