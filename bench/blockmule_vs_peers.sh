@@ -3,7 +3,7 @@
 # beside smbget (from a Samba host on 127.0.0.4). Needs root and a built tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=${RUNS:-5}
+source bench/timing.sh
 work=${WORK:-/tmp/blockmule-bench}
 net=$work/net
 cli=$PWD/build/bin/blockmule-cli
@@ -12,15 +12,6 @@ mkdir -p "$work/dst"
 tools/testnet up bench/testnet.json --dir "$net" >/dev/null
 trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
 
-median() {
-  local times=() t0 t1
-  "$@" >/dev/null 2>&1
-  for _ in $(seq "$RUNS"); do
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    times+=("$(awk "BEGIN { printf \"%.3f\", $t1 - $t0 }")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
-}
 fresh() { rm -f "$work/dst/"*; "$@"; }
 
 echo "1 GiB, local to local"

@@ -4,7 +4,7 @@
 # Needs root (the Samba host) and a built tree: tools/build first. Prints the median of RUNS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=${RUNS:-5}
+source bench/timing.sh
 work=${WORK:-/tmp/fetchwise-bench}
 net=$work/net
 cli=$PWD/build/bin/fetchwise-cli
@@ -13,15 +13,6 @@ mkdir -p "$work/dst"
 tools/testnet up bench/testnet.json --dir "$net" >/dev/null
 trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
 
-median() {  # command... : median wall seconds over RUNS, after one warm-up
-  local times=() t0 t1
-  "$@" >/dev/null 2>&1
-  for _ in $(seq "$RUNS"); do
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    times+=("$(awk "BEGIN { printf \"%.3f\", $t1 - $t0 }")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
-}
 fresh() { rm -f "$work/dst/"*; "$@"; }
 
 echo "1 GiB, local to local"

@@ -4,21 +4,12 @@
 # alone. Needs root (the Samba hosts) and a built tree: tools/build first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=${RUNS:-3}
+source bench/timing.sh
 net=${WORK:-/tmp/lanorama-walk-bench}
 cli=$PWD/build/bin/lanorama-cli
 tools/testnet up bench/walk-network.json --dir "$net" >/dev/null
 trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
 
-median() {
-  local times=() t0 t1
-  "$@" >/dev/null 2>&1
-  for _ in $(seq "$RUNS"); do
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    times+=("$(awk "BEGIN { printf \"%.3f\", $t1 - $t0 }")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
-}
 
 echo "walk of 100,020 files in 5,000 folders (127.0.0.21)"
 echo "  lanorama-cli          $(median "$cli" --no-discovery --host 127.0.0.21 --scheme Music) s"

@@ -115,6 +115,91 @@ void BlockCopier::BlockCopyWorker() {
   state_.workerDone.Set();
 }
 
+std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair() {
+  state_.halted = false;
+  state_.destPath = state_.workerDest;
+  state_.sourcePath = state_.workerSource;
+  const std::string& src = state_.sourcePath;
+  const std::string& dst = state_.destPath;
+  if (src.empty() || dst.empty()) {
+    state_.halted = true;
+    return std::nullopt;
+  }
+  OpenedPair pair;
+  FsResult<std::unique_ptr<File>> opened = fs_.Open(src, OpenMode::Read);
+  if (!opened.ok()) {
+    BringForward();
+    ui_.ProgramMessage("Oшибка открытия файла источника: " + src);  // a Latin O, as ever
+    return std::nullopt;
+  }
+  pair.source = std::move(opened.value);
+  if (fs_.Status(dst).ok()) {
+    // The destination takes the source's times and loses read-only until the copy is done.
+    FsResult<FileStatus> st = fs_.Status(src);
+    pair.sourceReadOnly = st.ok() && st.value.isReadOnly();
+    if (!st.ok() || fs_.SetReadOnly(dst, false) != 0 || fs_.SetTimes(dst, st.value.times) != 0) {
+      DestinationFailure();
+      return std::nullopt;
+    }
+    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::ReadWrite);
+    if (!d.ok()) {
+      DestinationFailure();
+      return std::nullopt;
+    }
+    pair.dest = std::move(d.value);
+  } else {
+    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
+    if (!d.ok()) {
+      if (!CreatePathTo(dst)) return std::nullopt;
+      d = fs_.Open(dst, OpenMode::Truncate);
+      if (!d.ok()) {
+        DestinationFailure();
+        return std::nullopt;
+      }
+    }
+    pair.dest = std::move(d.value);
+  }
+  return pair;
+}
+
+int BlockCopier::DestinationFailure() {
+  BringForward();
+  ui_.ProgramMessage("Oшибка открытия файла приёмника: " + state_.destPath);
+  return 0;
+}
+
+int BlockCopier::DiskFull(OpenedPair& pair) {
+  BringForward();
+  ui_.WindowMessage("Ошибка записи на диск. Возможно недостаточно места на получателе.", state_.destPath,
+                    Icon::Stop);
+  if (pair.source) pair.source->Close();
+  if (pair.dest) pair.dest->Close();
+  state_.halted = true;
+  return 0;
+}
+
+int BlockCopier::FinishWorker(OpenedPair& pair, const char* doneMessage) {
+  if (pair.source) pair.source->Close();
+  if (pair.dest) pair.dest->Close();
+  if (pair.sourceReadOnly && fs_.SetReadOnly(state_.destPath, true) != 0) return DestinationFailure();
+  if (state_.halted) {
+    BringForward();
+    if (!state_.directoryRunning) ui_.ProgramMessage(kStoppedMessage);
+    return 0;
+  }
+  ui_.SetStaticText(TEXT_PERCENT, "0%");
+  ui_.SetProgress(BAR_FILE, 0);
+  if (doneMessage != nullptr) {
+    ui_.Beep();
+    if (settings_.bringToFront) {
+      ui_.BringToFront();
+      ui_.RemoveTrayIcon();
+    }
+    ui_.ProgramMessage(doneMessage);
+  }
+  return 1;
+}
+
 std::unique_ptr<File> BlockCopier::ReopenAt(const std::string& path, int64_t end) {
   // Opened for writing and put at its end, which the caller knows (not in append mode, which
   // would keep the system from copying into it directly).

@@ -22,6 +22,9 @@ namespace lan::blockmule {
 
 constexpr const char* kStoppedMessage = "Копирование приостановлено";
 
+// "Первые %ld  байт не совпадают. Переписать файл заново?" for `compared` bytes.
+std::string DifferQuestion(int64_t compared);
+
 class BlockCopier {
  public:
   BlockCopier(CopyUi& ui, FileSystem& fs, Clock& clock, SettingsStore& store,
@@ -55,6 +58,21 @@ class BlockCopier {
   void BlockCopyWorker();
   int FileCopy();   // the worker's body; its result
   int BlockCopy();
+
+  // Steps shared by both workers: take the paths, open the source, open or create the
+  // destination (with the source's times, without read-only, the folder question when its
+  // folder is missing). Nothing when the worker ends here (its message was shown).
+  struct OpenedPair {
+    std::unique_ptr<File> source;
+    std::unique_ptr<File> dest;
+    bool sourceReadOnly = false;
+  };
+  std::optional<OpenedPair> OpenPair();
+  int DestinationFailure();  // the destination message; result 0
+  int DiskFull(OpenedPair& pair);
+  // The worker's end after its loop: read-only restored, the stop message, or the finishing
+  // touches and `doneMessage` (none for a silent pass).
+  int FinishWorker(OpenedPair& pair, const char* doneMessage);
 
   enum class Reconnect { Data, Stopped, Fatal };
   Reconnect ReconnectSource(std::unique_ptr<File>& source, File* destination, int64_t resumeAt,

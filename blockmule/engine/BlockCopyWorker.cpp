@@ -1,16 +1,8 @@
 // The copy of one block behind a file's header: a header pass, then a block pass.
 
-#include <cstdio>
-
 #include "blockmule/engine/BlockCopier.h"
 
 namespace lan::blockmule {
-
-namespace {
-constexpr const char* kDestError = "Oшибка открытия файла приёмника: ";
-constexpr const char* kSourceError = "Oшибка открытия файла источника: ";
-constexpr const char* kDiskFull = "Ошибка записи на диск. Возможно недостаточно места на получателе.";
-}  // namespace
 
 int BlockCopier::BlockCommand() {
   ui_.SetProgress(BAR_TOTAL, 0);
@@ -47,46 +39,12 @@ int BlockCopier::BlockCopy() {
   const int64_t blockBytes = sizeBytes;
   int64_t blockEnd = blockStart + blockBytes;
 
-  state_.halted = false;
-  state_.destPath = state_.workerDest;
-  state_.sourcePath = state_.workerSource;
+  std::optional<OpenedPair> opened = OpenPair();
+  if (!opened) return 0;
+  OpenedPair& pair = *opened;
+  std::unique_ptr<File>& source = pair.source;
+  std::unique_ptr<File>& dest = pair.dest;
   const std::string src = state_.sourcePath, dst = state_.destPath;
-  if (src.empty() || dst.empty()) {
-    state_.halted = true;
-    return 0;
-  }
-  auto destFailure = [&] {
-    BringForward();
-    ui_.ProgramMessage(kDestError + dst);
-    return 0;
-  };
-  FsResult<std::unique_ptr<File>> opened = fs_.Open(src, OpenMode::Read);
-  if (!opened.ok()) {
-    BringForward();
-    ui_.ProgramMessage(kSourceError + src);
-    return 0;
-  }
-  std::unique_ptr<File> source = std::move(opened.value);
-  std::unique_ptr<File> dest;
-  bool sourceReadOnly = false;
-  if (fs_.Status(dst).ok()) {
-    FsResult<FileStatus> st = fs_.Status(src);
-    sourceReadOnly = st.ok() && st.value.isReadOnly();
-    if (!st.ok() || fs_.SetReadOnly(dst, false) != 0 || fs_.SetTimes(dst, st.value.times) != 0) {
-      return destFailure();
-    }
-    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::ReadWrite);
-    if (!d.ok()) return destFailure();
-    dest = std::move(d.value);
-  } else {
-    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
-    if (!d.ok()) {
-      if (!CreatePathTo(dst)) return 0;
-      d = fs_.Open(dst, OpenMode::Truncate);
-      if (!d.ok()) return destFailure();
-    }
-    dest = std::move(d.value);
-  }
   const int64_t srcLen = source->Length().value;
   ui_.SetStaticText(TEXT_FILES, "1/1");
 
@@ -102,7 +60,7 @@ int BlockCopier::BlockCopy() {
     } else {
       dest->Close();
       FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
-      if (!d.ok()) return destFailure();
+      if (!d.ok()) return DestinationFailure();
       dest = std::move(d.value);
     }
   }
@@ -117,10 +75,7 @@ int BlockCopier::BlockCopy() {
       int64_t compared = 0;
       // Where the destination holds the block's beginning, it must be this block's.
       if (BeginningsDiffer(*source, blockStart, *dest, headerBytes, compared)) {
-        char q[160];
-        std::snprintf(q, sizeof q, "Первые %lld  байт не совпадают. Переписать файл заново?",
-                      static_cast<long long>(compared));
-        if (ui_.AskYesNo(q, dst)) {
+        if (ui_.AskYesNo(DifferQuestion(compared), dst)) {
           dest->Close();
           fs_.Open(dst, OpenMode::Truncate);  // emptied; the whole command runs again
           restartBlockCommand_ = true;
@@ -131,7 +86,7 @@ int BlockCopier::BlockCopy() {
     }
   }
   destLen = dest->Length().value;
-  if (dest->Seek(destLen) != 0) return destFailure();
+  if (dest->Seek(destLen) != 0) return DestinationFailure();
 
   if (srcLen < blockStart) {
     BringForward();
@@ -142,7 +97,7 @@ int BlockCopier::BlockCopy() {
     state_.halted = true;
     return 0;
   }
-  if (source->Seek(blockStart) != 0) return destFailure();
+  if (source->Seek(blockStart) != 0) return DestinationFailure();
   if (blockEnd > srcLen) blockEnd = srcLen;
   int64_t blockPos = blockStart;
 
@@ -159,7 +114,6 @@ int BlockCopier::BlockCopy() {
   show(blockBytes - blockEnd + blockStart, false);
   int64_t resumeAt = blockStart;
 
-  bool fatal = false;
   while (!state_.halted && blockPos < blockEnd) {
     FsResult<size_t> got = source->Read(settings_.buffer.data(), settings_.bufferSize());
     size_t count = got.value;
@@ -175,43 +129,14 @@ int BlockCopier::BlockCopy() {
       count -= static_cast<size_t>(blockPos - blockEnd);
       blockPos = blockEnd;
     }
-    if (!dest->Write(settings_.buffer.data(), count).ok()) {
-      BringForward();
-      ui_.WindowMessage(kDiskFull, dst, Icon::Stop);
-      source->Close();
-      dest->Close();
-      state_.halted = true;
-      return 0;
-    }
+    if (!dest->Write(settings_.buffer.data(), count).ok()) return DiskFull(pair);
     resumeAt += static_cast<int64_t>(read);
     destLen += static_cast<int64_t>(count);
-    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) {
-      fatal = true;
-      break;
-    }
+    // Closed after every chunk, so that an interruption loses nothing written.
+    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) return DestinationFailure();
     show(blockBytes - blockEnd + blockPos, true);
   }
-  if (fatal) return destFailure();
-  if (source) source->Close();
-  if (dest) dest->Close();
-  if (sourceReadOnly && fs_.SetReadOnly(dst, true) != 0) return destFailure();
-
-  if (state_.halted) {
-    BringForward();
-    ui_.ProgramMessage(kStoppedMessage);
-    return 0;
-  }
-  ui_.SetStaticText(TEXT_PERCENT, "0%");
-  ui_.SetProgress(BAR_FILE, 0);
-  if (!headerPass) {
-    ui_.Beep();
-    if (settings_.bringToFront) {
-      ui_.BringToFront();
-      ui_.RemoveTrayIcon();
-    }
-    ui_.ProgramMessage("Блок скопирован");
-  }
-  return 1;
+  return FinishWorker(pair, headerPass ? nullptr : "Блок скопирован");
 }
 
 }  // namespace lan::blockmule
