@@ -25,6 +25,7 @@ struct ShareInfo {
 struct ShareListing {
   std::vector<ShareInfo> shares;
   FileSystem* files = nullptr;  // walks this host's shares (as the identity that was let in)
+  std::shared_ptr<FileSystem> owner;  // keeps `files` alive where the listing made it
 };
 
 class NetworkBrowser {

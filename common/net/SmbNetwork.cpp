@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "common/net/SmbLister.h"
 #include "common/text/Text.h"
 
 extern char** environ;
@@ -307,20 +308,35 @@ bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
 }
 
 std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host) {
-  // A host that does not answer on 445 is not worth a library call (they are serialised). A
-  // name from a browse list has no address here: the library resolves it its own way.
+  // A host that does not answer on 445 is not worth a library call. A name from a browse list
+  // has no address here: the library resolves it its own way.
   if (!host.address.empty() && !AnswersOn445(host.address, options_.connectTimeoutMs * 3)) {
     return std::nullopt;
   }
-  for (SmbFileSystem* fs : {&asUser_, &asGuest_}) {
-    if (fs == &asUser_ && !options_.credentials) continue;
-    auto listing = fs->List("\\\\" + host.name);
-    if (!listing.ok()) continue;
+  // As the user where there are credentials, then as guest.
+  std::vector<std::optional<SmbCredentials>> identities;
+  if (options_.credentials) identities.push_back(options_.credentials->CredentialsFor(host.name, ""));
+  identities.push_back(std::nullopt);
+  for (size_t i = 0; i < identities.size(); ++i) {
     ShareListing out;
-    out.files = fs;
-    while (auto e = listing.value->Next()) {
-      out.shares.push_back({e->name, e->comment, e->kind == EntryKind::Share});
+    std::vector<DirEntry> entries;
+    // Each host gets a listing process of its own, so hosts are walked side by side; without
+    // the helper the listing runs here, one library call at a time.
+    if (std::unique_ptr<SmbLister> lister = SmbLister::Start(identities[i])) {
+      if (!host.address.empty() && host.address != host.name) lister->SetHostAddress(host.name, host.address);
+      FsResult<std::vector<DirEntry>> shares = lister->Shares(host.name);
+      if (!shares.ok()) continue;
+      entries = std::move(shares.value);
+      out.owner = std::shared_ptr<FileSystem>(std::move(lister));
+      out.files = out.owner.get();
+    } else {
+      SmbFileSystem* fs = identities[i] ? &asUser_ : &asGuest_;
+      auto listing = fs->List("\\\\" + host.name);
+      if (!listing.ok()) continue;
+      while (auto e = listing.value->Next()) entries.push_back(std::move(*e));
+      out.files = fs;
     }
+    for (const DirEntry& e : entries) out.shares.push_back({e.name, e.comment, e.kind == EntryKind::Share});
     return out;
   }
   return std::nullopt;
