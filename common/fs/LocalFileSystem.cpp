@@ -182,7 +182,7 @@ int LocalFileSystem::CreateFolder(const std::string& path) {
 }
 
 int LocalFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
-  auto spec = [](FileTimeNs t) {
+  auto toTimespec = [](FileTimeNs t) {
     struct timespec ts {};
     if (t == 0) {
       ts.tv_nsec = UTIME_OMIT;
@@ -196,7 +196,7 @@ int LocalFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
     }
     return ts;
   };
-  struct timespec ts[2] = {spec(times.lastAccess), spec(times.lastWrite)};
+  struct timespec ts[2] = {toTimespec(times.lastAccess), toTimespec(times.lastWrite)};
   return ::utimensat(AT_FDCWD, path.c_str(), ts, 0) != 0 ? errno : 0;
 }
 
