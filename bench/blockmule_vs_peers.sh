@@ -4,15 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/timing.sh
-work=${WORK:-/tmp/blockmule-bench}
-net=$work/net
 cli=$PWD/build/bin/blockmule-cli
-mkdir -p "$work/dst"
-[ -f "$work/src.bin" ] || head -c 1073741824 /dev/urandom > "$work/src.bin"
-tools/testnet up bench/testnet.json --dir "$net" >/dev/null
-trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
-
-fresh() { rm -f "$work/dst/"*; "$@"; }
+copier_bench_setup "${WORK:-/tmp/blockmule-bench}"
 
 echo "1 GiB, local to local"
 echo "  blockmule-cli (100 KiB)  $(median fresh "$cli" "$work/src.bin" "$work/dst/x.bin") s"

@@ -5,15 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/timing.sh
-work=${WORK:-/tmp/fetchwise-bench}
-net=$work/net
 cli=$PWD/build/bin/fetchwise-cli
-mkdir -p "$work/dst"
-[ -f "$work/src.bin" ] || head -c 1073741824 /dev/urandom > "$work/src.bin"
-tools/testnet up bench/testnet.json --dir "$net" >/dev/null
-trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
-
-fresh() { rm -f "$work/dst/"*; "$@"; }
+copier_bench_setup "${WORK:-/tmp/fetchwise-bench}"
 
 echo "1 GiB, local to local"
 echo "  fetchwise-cli  $(median fresh "$cli" -d "$work/dst" "$work/src.bin") s"

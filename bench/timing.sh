@@ -11,3 +11,15 @@ median() {
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
 }
+
+# The copier comparisons' set-up: a 1 GiB file of random bytes in $work, a destination folder,
+# and the Samba host of bench/testnet.json (127.0.0.4), stopped again when the script ends.
+copier_bench_setup() {
+  work=$1
+  net=$work/net
+  mkdir -p "$work/dst"
+  [ -f "$work/src.bin" ] || head -c 1073741824 /dev/urandom > "$work/src.bin"
+  tools/testnet up bench/testnet.json --dir "$net" >/dev/null
+  trap 'tools/testnet down --dir "$net" >/dev/null' EXIT
+}
+fresh() { rm -f "$work/dst/"*; "$@"; }

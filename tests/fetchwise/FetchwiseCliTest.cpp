@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace lan::test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
 
 TEST(FetchwiseCli, PrintsTheFinishedLogLinesAndExitsWithTheJobsFlags) {
   TempDir dir;

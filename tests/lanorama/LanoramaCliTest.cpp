@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <sstream>
 
 #include "common/fs/LocalFileSystem.h"
 #include "tests/support/RunProgram.h"
@@ -9,13 +8,6 @@
 
 namespace lan::test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
 
 TEST(LanoramaCli, SearchesAFolderNetworkSortsAndExports) {
   TempDir net;

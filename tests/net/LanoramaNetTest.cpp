@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/RunProgram.h"
@@ -11,13 +10,6 @@
 
 namespace lan::test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
 
 class LanoramaNet : public ::testing::Test {
  protected:

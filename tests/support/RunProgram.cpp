@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,13 @@ ProgramOutput RunProgram(const std::vector<std::string>& argv) {
   }
   close(fds[0]);
   return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
 }
 
 int SpawnProgram(const std::vector<std::string>& argv) {

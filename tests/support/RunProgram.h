@@ -14,6 +14,9 @@ struct ProgramOutput {
 // error passes through to the test's log.
 ProgramOutput RunProgram(const std::vector<std::string>& argv);
 
+// A program's output, line by line.
+std::vector<std::string> Lines(const std::string& text);
+
 // Starts a program in the background, its output thrown away; the pid, or -1.
 int SpawnProgram(const std::vector<std::string>& argv);
 
