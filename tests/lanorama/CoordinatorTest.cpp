@@ -97,7 +97,10 @@ TEST_F(CoordinatorTest, ManyHostsMergeIntoOneSortedList) {
   EXPECT_EQ(observer.statuses[0], "Removing files from list. Please, wait...");
   EXPECT_EQ(observer.statuses[1], "Retriving hosts' names. Please, wait...");
   EXPECT_EQ(observer.statuses[2], "Searching ...");
-  EXPECT_EQ(observer.statuses[3], "Searching... 0 files found. Time since start is 0 sec. Remaining 3 of 3 hosts ");
+  // The first host may already have finished when the first progress text is shown.
+  EXPECT_TRUE(observer.statuses[3] == "Searching... 0 files found. Time since start is 0 sec. Remaining 3 of 3 hosts " ||
+              observer.statuses[3] == "Searching... 0 files found. Time since start is 0 sec. Remaining 2 of 3 hosts ")
+      << observer.statuses[3];
   EXPECT_EQ(observer.statuses.back().rfind("Search complete. 5 files found in 0 sec. Last refresh time is ", 0), 0u)
       << observer.statuses.back();
   EXPECT_EQ(observer.refreshes, 1);
