@@ -34,10 +34,18 @@ struct FileStatus {
   int64_t size = 0;
   uint32_t attributes = 0;
   FileTimes times;
+  // Who the file is, whatever path spelled it: the device and inode locally; over SMB a number
+  // for the server and share, and the file id the server gives. 0 and 0 where nobody tells.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 
   bool isDirectory() const { return (attributes & ATTR_DIRECTORY) != 0; }
   bool isReadOnly() const { return (attributes & ATTR_READONLY) != 0; }
   bool isHidden() const { return (attributes & ATTR_HIDDEN) != 0; }
+  bool hasIdentity() const { return inode != 0; }
+  bool isSameFileAs(const FileStatus& other) const {
+    return hasIdentity() && device == other.device && inode == other.inode;
+  }
 };
 
 // What a listing entry is. Listing a computer ("\\host") gives shares, listing a file share or

@@ -27,6 +27,8 @@ FileStatus FromStatx(const struct statx& st, std::string_view name) {
   s.times.lastAccess = ToNs(st.stx_atime);
   // Where the file system keeps no birth time, the last write stands in for it.
   s.times.creation = (st.stx_mask & STATX_BTIME) ? ToNs(st.stx_btime) : s.times.lastWrite;
+  s.device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  s.inode = st.stx_ino;
   return s;
 }
 

@@ -414,6 +414,15 @@ FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
   s.times.lastAccess = ToNs(st.st_atim);
   s.times.creation = s.times.lastWrite;
   s.attributes = DosAttributesFromMode(st.st_mode);
+  // The library's device number hashes the server and share as typed; ours hashes them as the
+  // server knows them (the host's address where we know it, and case-insensitively), so that
+  // every spelling of one share gets one number. The inode is the file id the server gives.
+  std::optional<NetworkPath> parsed = ParseNetworkPath(url);
+  if (parsed && st.st_ino != 0) {
+    s.device = std::hash<std::string>{}(ToLowerUtf8(parsed->host) + '\\' + ToLowerUtf8(parsed->share));
+    if (s.device == 0) s.device = 1;
+    s.inode = st.st_ino;
+  }
   return r;
 }
 

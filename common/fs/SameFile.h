@@ -1,0 +1,25 @@
+#pragma once
+// Whether two paths name one file, however they are spelled: before a copy writes to, empties or
+// appends to a destination, it makes sure the destination is not its own source.
+
+#include <string>
+
+#include "common/fs/FileSystem.h"
+
+namespace lan {
+
+// The lexical form two spellings of one network path share: host, share and path lower-cased,
+// separators made one backslash, "." dropped and ".." taken back ("\\host\share\a"). Empty for
+// a local path.
+std::string NormalisedNetworkPath(const std::string& path);
+
+// Whether `a` and `b` are one existing file or folder: the same normalised network path, or the
+// same identity (device and inode locally, hard and symbolic links included; server, share and
+// file id over SMB). A path that does not exist is nobody's twin.
+bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b);
+
+// Whether `path` is `folder` itself or lies anywhere below it. `path` need not exist yet: the
+// parts of it that do are compared by identity, the rest by their names.
+bool IsInsideFolder(FileSystem& fs, const std::string& path, const std::string& folder);
+
+}  // namespace lan

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/fs/LocalFileSystem.h"
+#include "common/fs/SameFile.h"
+#include "tests/support/TempDir.h"
+
+namespace lan::test {
+namespace {
+
+class SameFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteLocalFile(dir / "a/film.avi", "film");
+    WriteLocalFile(dir / "a/other.avi", "film");
+    WriteLocalFile(dir / "b/x", "x");
+    ASSERT_EQ(::link((dir / "a/film.avi").c_str(), (dir / "b/hard.avi").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "b/toA").c_str()), 0);
+  }
+  TempDir dir;
+  FileSystem& fs = LocalFileSystem::Instance();
+};
+
+TEST_F(SameFile, EverySpellingOfOneFileIsThatFile) {
+  const std::string film = dir / "a/film.avi";
+  struct Case { std::string other; bool same; };
+  const Case cases[] = {
+      {film, true},
+      {dir / "a/./film.avi", true},
+      {dir / "b/../a/film.avi", true},
+      {dir / "a//film.avi", true},
+      {dir / "b/hard.avi", true},          // a hard link
+      {dir / "b/toA/film.avi", true},      // through a symbolic link
+      {dir / "b/toA/../a/film.avi", true},
+      {dir / "a/other.avi", false},        // same content, another file
+      {dir / "a/missing.avi", false},
+      {dir / "a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSameFile(fs, film, c.other), c.same) << c.other;
+    EXPECT_EQ(IsSameFile(fs, c.other, film), c.same) << c.other;
+  }
+}
+
+TEST_F(SameFile, ARelativeSpellingIsTheAbsoluteOne) {
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir((dir / "a").c_str()), 0);
+  EXPECT_TRUE(IsSameFile(fs, "film.avi", dir / "a/film.avi"));
+  EXPECT_TRUE(IsSameFile(fs, "./film.avi", "../b/hard.avi"));
+  EXPECT_TRUE(IsInsideFolder(fs, "new/sub", "."));
+  EXPECT_TRUE(IsInsideFolder(fs, ".", dir.path()));
+  ASSERT_EQ(chdir(old), 0);
+}
+
+TEST_F(SameFile, InsideAFolderByIdentityWhetherThePathExistsOrNot) {
+  struct Case { std::string path; std::string folder; bool inside; };
+  const Case cases[] = {
+      {dir / "a", dir / "a", true},
+      {dir / "a/film.avi", dir / "a", true},
+      {dir / "a/new/deeper", dir / "a", true},           // not there yet
+      {dir / "b/toA/new", dir / "a", true},              // through a symbolic link
+      {dir / "a/new/../../b", dir / "a", false},         // climbs out again
+      {dir / "a/../b/new", dir / "a", false},
+      {dir / "ab", dir / "a", false},                    // a name that only starts alike
+      {dir.path(), dir / "a", false},                    // the parent is not inside
+      {dir / "a", dir.path(), true},
+      {dir / "b/toA", dir / "a", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsInsideFolder(fs, c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
+TEST(NormalisedNetworkPath, OneFormForEverySpelling) {
+  const std::string want = "\\\\host\\films\\matrix\\the matrix.avi";
+  for (const char* spelling : {"\\\\HOST\\Films\\Matrix\\The Matrix.avi",
+                               "//host/films/matrix/the matrix.avi",
+                               "smb://Host/films/Matrix/The%20Matrix.avi",
+                               "\\\\host\\films\\x\\..\\matrix\\.\\the matrix.avi",
+                               "//host//films//matrix//the matrix.avi/"}) {
+    EXPECT_EQ(NormalisedNetworkPath(spelling), want) << spelling;
+  }
+  EXPECT_EQ(NormalisedNetworkPath("/local/path"), "");
+}
+
+}  // namespace
+}  // namespace lan::test
