@@ -2,10 +2,13 @@
 
 #include <getopt.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@ using namespace lan::fetchwise;
 
 constexpr int kUsageError = 64;
 constexpr int kInterrupted = 130;
+constexpr int kInternalError = 70;
 
 const char* const kHelp =
     "Usage: fetchwise-cli [options] [--] SOURCE...\n"
@@ -37,7 +41,8 @@ const char* const kHelp =
     "  -d, --dest DIR          destination folder (default: the current folder)\n"
     "      --source-text TEXT  split TEXT into sources as the Source field does: blanks\n"
     "                          separate, \"...\" quotes, \\\\server\\share keeps its blanks\n"
-    "      --buffer BYTES      bytes per chunk (default 1048576; 10485760 with --check)\n"
+    "      --buffer BYTES      bytes per chunk (default 1048576; 10485760 with --check), at\n"
+    "                          most 1073741824 and a third of the memory available\n"
     "      --reconnect SEC     seconds a lost source is retried (default 300)\n"
     "      --check             re-read every chunk block by block until its readings agree\n"
     "      --check-cycles N    re-reads of every block before deciding (default 1)\n"
@@ -46,7 +51,9 @@ const char* const kHelp =
     "      --header BYTES      header size for --parts (default 1024)\n"
     "      --part N            piece number for --parts, 1 to 65535 (default 1)\n"
     "      --part-size BYTES   piece size for --parts (default 104857600)\n"
-    "      --reget             with --parts: extend an existing piece instead of replacing it\n"
+    "      --reget             with --parts: extend an existing piece instead of replacing it;\n"
+    "                          without it an existing file of that name is replaced, even a\n"
+    "                          longer one (the whole file, or a bigger piece)\n"
     "  -h, --help              show this text\n"
     "\n"
     "Finished log lines go to standard output; the running status line goes to standard error\n"
@@ -55,7 +62,8 @@ const char* const kHelp =
     "Exit status: 0 when every source was copied without error; otherwise the bitwise or of\n"
     "  2 read error (source unreadable or unreachable), 4 write error (destination),\n"
     "  8 folder listing incomplete, 16 chunks replaced by zeros;\n"
-    "  130 when interrupted with nothing else wrong, 64 for a bad command line.\n";
+    "  130 when interrupted with nothing else wrong, 64 for a bad command line,\n"
+    "  70 for an unexpected internal failure.\n";
 
 CopyJob* theJob = nullptr;
 
@@ -73,6 +81,32 @@ bool ParseNumber(const char* text, uint32_t min, uint32_t max, uint32_t& out) {
   return true;
 }
 
+// Larger chunks gain nothing (the system and the servers move far less per request).
+constexpr uint32_t kLargestBuffer = 1u << 30;
+
+// The memory the system can give now, in bytes; 0 when it does not say.
+unsigned long long AvailableMemory() {
+  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    unsigned long long kib = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) break;
+    }
+    std::fclose(f);
+    if (kib != 0) return kib * 1024;
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<unsigned long long>(pages) * pageSize : 0;
+}
+
+// The largest buffer that can be had: the copy holds about three chunks at once (the one
+// written and two read ahead, or with --check the chunk and its re-reading).
+uint32_t LargestBuffer() {
+  const unsigned long long memory = AvailableMemory();
+  if (memory == 0) return kLargestBuffer;
+  return static_cast<uint32_t>(std::min<unsigned long long>(kLargestBuffer, memory / 3 / 1024 * 1024));
+}
+
 int Usage(const std::string& message) {
   std::fprintf(stderr, "fetchwise-cli: %s\nTry 'fetchwise-cli --help'.\n", message.c_str());
   return kUsageError;
@@ -80,7 +114,7 @@ int Usage(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   CopyJob job;
   PartSettings parts;
   bool bufferGiven = false;
@@ -140,6 +174,10 @@ int main(int argc, char** argv) {
     }
   }
   if (job.checkAfterCopy && !bufferGiven) job.bufferSize = kCheckBufferSize;
+  if (const uint32_t largest = LargestBuffer(); job.bufferSize > largest) {
+    return Usage("--buffer: a buffer of " + std::to_string(job.bufferSize) +
+                 " bytes cannot be had; please enter at most " + std::to_string(largest) + ".");
+  }
 
   std::vector<std::string> sources(argv + optind, argv + argc);
   if (haveSourceText) {
@@ -171,4 +209,17 @@ int main(int argc, char** argv) {
   theJob = nullptr;
   if (job.jobFlags != 0) return job.jobFlags;
   return interrupted ? kInterrupted : 0;
+}
+
+int main(int argc, char** argv) {
+  // A reader of our output that goes away (a closed pipe) ends nothing but its own output.
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fetchwise-cli: internal failure: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "fetchwise-cli: internal failure\n");
+  }
+  return kInternalError;
 }

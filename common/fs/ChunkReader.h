@@ -1,9 +1,15 @@
 #pragma once
 // Reads a file's chunks one ahead of the copy loop on a thread of its own, so that reading the
 // next chunk (from the network or the disk) overlaps writing the last one.
+//
+// A read over a network can hang for as long as the server keeps silent. So that a copy can be
+// stopped whatever the reading thread is doing, the caller can wait with a stop request
+// (Next(stopRequested)) and leave the reader behind (Abandon) without waiting for that read.
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,19 +23,30 @@ class ChunkReader {
   struct Chunk {
     const unsigned char* data = nullptr;
     size_t size = 0;
-    int error = 0;  // the read failed; nothing more follows
+    int error = 0;         // the read failed; nothing more follows
+    bool stopped = false;  // the caller asked to stop before the chunk came; no data
   };
 
   // Reads [position, limit) of `file` (positioned at `position`) in chunks of `chunkSize`.
   ChunkReader(File& file, int64_t position, int64_t limit, size_t chunkSize);
-  // Stops reading; the file may be closed afterwards.
+  // Stops reading; the file may be closed afterwards. Waits for a read in progress, unless
+  // the reader was abandoned.
   ~ChunkReader();
   ChunkReader(const ChunkReader&) = delete;
   ChunkReader& operator=(const ChunkReader&) = delete;
 
   // The next chunk, waiting for it; its bytes stay valid until the following call. A chunk
-  // shorter than asked (or empty) means the file ended there.
+  // shorter than asked (or empty) means the file ended there; once the file has ended or a
+  // read failed, every further call returns an empty chunk at once.
   Chunk Next();
+  // The same, but gives up with a `stopped` chunk as soon as `stopRequested()` says so; it is
+  // asked at least every 100 ms while the read is under way.
+  Chunk Next(const std::function<bool()>& stopRequested);
+
+  // Stops reading without waiting for a read in progress. The reader takes `file` (the one it
+  // reads) and closes it on its own thread once that read returns; the caller may destroy the
+  // reader at once, and must not use the file again.
+  void Abandon(std::unique_ptr<File> file);
 
  private:
   struct Slot {
@@ -38,19 +55,28 @@ class ChunkReader {
     int error = 0;
     bool full = false;
   };
-  void ReadLoop();
+  // Everything the reading thread touches, kept alive by that thread when it is left behind.
+  struct State {
+    File* file = nullptr;
+    std::unique_ptr<File> owned;  // set by Abandon: closed when the reading thread ends
+    int64_t position = 0;
+    int64_t limit = 0;
+    size_t chunkSize = 0;
+    Slot slots[2];
+    int consumerSlot = -1;  // the slot the consumer holds
+    int nextToRead = 0;
+    int nextToTake = 0;
+    bool stop = false;
+    bool ended = false;  // the reading thread read its last chunk (the end, or an error)
+    std::mutex mutex;
+    std::condition_variable changed;
+  };
+  static void ReadLoop(const std::shared_ptr<State>& state);
+  Chunk Take(std::unique_lock<std::mutex>& lock);
+  void HandBack();
 
-  File& file_;
-  int64_t position_;
-  const int64_t limit_;
-  const size_t chunkSize_;
-  Slot slots_[2];
-  int consumerSlot_ = -1;  // the slot the consumer holds
-  int nextToRead_ = 0;
-  int nextToTake_ = 0;
-  bool stop_ = false;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  std::shared_ptr<State> state_;
+  bool abandoned_ = false;
   std::thread thread_;
 };
 

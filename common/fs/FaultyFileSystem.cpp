@@ -14,6 +14,7 @@ class FaultyFile final : public File {
     FsResult<int64_t> pos = inner_->Tell();
     if (!pos.ok()) return {0, pos.error};
     FaultyFileSystem::ReadPlan plan = fs_.PlanRead(path_, pos.value, count);
+    if (plan.hang) fs_.WaitWhileHung();
     if (plan.error != 0) return {0, plan.error};
     FsResult<size_t> r = inner_->Read(buffer, plan.count);
     if (!r.ok()) return r;
@@ -112,6 +113,30 @@ void FaultyFileSystem::FailListingAfter(const std::string& path, int entries, in
   Add({.kind = Kind::ListFail, .path = path, .error = error, .count = entries});
 }
 
+void FaultyFileSystem::HangReadAt(const std::string& path, int64_t offset) {
+  Add({.kind = Kind::ReadHang, .path = path, .offset = offset});
+}
+
+void FaultyFileSystem::ReleaseHungReads() {
+  {
+    std::lock_guard lock(mutex_);
+    hangsReleased_ = true;
+  }
+  released_.notify_all();
+}
+
+int FaultyFileSystem::HungReads() {
+  std::lock_guard lock(mutex_);
+  return hungReads_;
+}
+
+void FaultyFileSystem::WaitWhileHung() {
+  std::unique_lock lock(mutex_);
+  ++hungReads_;
+  released_.wait(lock, [&] { return hangsReleased_; });
+  --hungReads_;
+}
+
 void FaultyFileSystem::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
@@ -161,6 +186,9 @@ FaultyFileSystem::ReadPlan FaultyFileSystem::PlanRead(const std::string& path, i
       if (!f.repeatedly) f.count = 0;
       plan.error = f.error;
       return plan;
+    }
+    if (f.kind == Kind::ReadHang && end > f.offset && plan.count > 0 && !hangsReleased_) {
+      plan.hang = true;
     }
     if (f.kind == Kind::ReadAlter && f.count > 0 && position <= f.offset && f.offset < end) {
       --f.count;

@@ -4,6 +4,7 @@
 // Each fault names one path (exactly as the engine passes it) or, with an empty path, every path.
 
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,11 @@ class FaultyFileSystem final : public FileSystem {
   void FailWriteAfter(const std::string& path, int64_t bytes, int error = ENOSPC);
   // A listing gives `entries` entries, then fails.
   void FailListingAfter(const std::string& path, int entries, int error = EIO);
+  // A read that reaches byte `offset` or beyond does not return (a silent server) until
+  // ReleaseHungReads; then it reads as usual.
+  void HangReadAt(const std::string& path, int64_t offset);
+  void ReleaseHungReads();
+  int HungReads();  // reads waiting now
   void ClearFaults();
 
   FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override;
@@ -52,15 +58,18 @@ class FaultyFileSystem final : public FileSystem {
   struct ReadPlan {
     size_t count = 0;   // bytes to ask the inner file for
     int error = 0;      // fail instead of reading
+    bool hang = false;  // wait for ReleaseHungReads first
     std::vector<std::pair<int64_t, unsigned char>> alter;  // offset, value to xor in
   };
   ReadPlan PlanRead(const std::string& path, int64_t position, size_t count);
   // How many of `count` bytes may be written, and the error once the disk is "full".
   std::pair<size_t, int> PlanWrite(const std::string& path, size_t count);
   std::pair<int, int> ListingLimit(const std::string& path);  // entries (-1: none), error
+  void WaitWhileHung();
 
  private:
-  enum class Kind { OpenTimes, OpenUntil, ReadFail, ReadAlter, ShortRead, WriteFull, ListFail };
+  enum class Kind { OpenTimes, OpenUntil, ReadFail, ReadAlter, ShortRead, WriteFull, ListFail,
+                    ReadHang };
   struct Fault {
     Kind kind;
     std::string path;
@@ -80,6 +89,9 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& inner_;
   std::mutex mutex_;
   std::vector<Fault> faults_;
+  std::condition_variable released_;
+  bool hangsReleased_ = false;
+  int hungReads_ = 0;
 };
 
 }  // namespace lan

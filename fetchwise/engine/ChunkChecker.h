@@ -47,6 +47,10 @@ class ChunkChecker {
   Outcome Check(File& source, int64_t fileSize, int64_t start, unsigned char* buffer,
                 size_t length, uint32_t cycles, int& errors);
 
+  // The vote over one block's readings: the version it is decided for, or -1 while undecided.
+  // Only the version count and the votes are looked at.
+  static int Decide(const BlockVersions& block);
+
  private:
   enum class Phase { Cycles, Deciding };
   // Reads `length` bytes at `start` again, widened by random margins on both sides, into
@@ -56,7 +60,6 @@ class ChunkChecker {
   // Counts a reading of a block: a vote for the version it equals, or a new version.
   void Record(const unsigned char* reading, size_t blockLength, BlockVersions& block, Phase phase,
               int& errors);
-  static int Decide(const BlockVersions& block);  // -1 while undecided
 
   const std::atomic<bool>& running_;
   std::vector<BlockVersions> table_;

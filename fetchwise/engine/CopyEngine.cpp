@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <new>
 
+#include "common/fs/SameFile.h"
 #include "common/paths/Paths.h"
 
 namespace lan::fetchwise {
@@ -15,6 +17,10 @@ namespace {
 // Failed attempts to reach a source are spaced by this much: a lost host answers at once on
 // some networks, and retrying without a pause would only burn the processor and flood it.
 constexpr int64_t kRetryPauseMs = 200;
+
+// Folders deeper than this are passed over where the file system gives no identity to tell a
+// folder met again through a link: real trees stay far above it, a link loop reaches it soon.
+constexpr int kMaxDepthWithoutIdentity = 64;
 
 std::string WithoutTrailingSeparator(std::string path) {
   if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
@@ -63,7 +69,78 @@ bool CopyEngine::IsSafeName(const std::string& name) const {
 }
 
 std::string CopyEngine::JoinSource(const std::string& folder, const std::string& name) const {
+  // An smb:// folder takes its names percent-encoded, so that a name holding "%" or "#" stays
+  // the name it is.
+  if (KindOfPath(folder) == PathKind::SmbUrl) return JoinPath(folder, PercentEncode(name));
   return JoinPath(folder, name);
+}
+
+std::string CopyEngine::RootNameOf(const std::string& source) {
+  std::string name(FileNameOf(source));
+  // The same file by UNC path and by URL lands under one name, and resumes.
+  return KindOfPath(source) == PathKind::SmbUrl ? PercentDecode(name) : name;
+}
+
+int CopyEngine::CreateDestinationFolder(const std::string& folder) {
+  // Back to the first level that exists, then forward creating the missing ones.
+  std::vector<std::string> missing;
+  std::string path = folder;
+  for (;;) {
+    FsResult<FileStatus> st = fs_.Status(path);
+    if (st.ok()) {
+      if (!st.value.isDirectory()) return ENOTDIR;
+      break;
+    }
+    if (st.error != ENOENT) return st.error;
+    if (IsNetworkPath(path)) {
+      // A host or a share is never created; only folders inside a share are.
+      std::optional<NetworkPath> net = ParseNetworkPath(path);
+      if (!net || net->rest.empty()) return st.error;
+    }
+    missing.push_back(path);
+    std::string parent(ParentOf(path));
+    if (parent.empty() || parent == path) break;  // relative: from the current folder on
+    path = parent;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    const int rc = fs_.CreateFolder(*it);
+    if (rc != 0 && rc != EEXIST) return rc;
+  }
+  return 0;
+}
+
+bool CopyEngine::IsOwnSource(const std::string& source, const std::string& destinationPath) {
+  if (!IsSameFile(fs_, source, destinationPath)) return false;
+  Log("\r\nrefused: destination %s is the source file itself\r\n", destinationPath.c_str());
+  return true;
+}
+
+bool CopyEngine::OverlapsOwnSource(const std::string& source,
+                                   const std::string& destinationFolder) {
+  if (IsInsideFolder(fs_, destinationFolder, source)) {
+    Log("\r\nrefused: destination %s lies inside the source %s\r\n", destinationFolder.c_str(),
+        source.c_str());
+    return true;
+  }
+  if (IsInsideFolder(fs_, source, destinationFolder)) {
+    Log("\r\nrefused: source %s lies inside the destination %s\r\n", source.c_str(),
+        destinationFolder.c_str());
+    return true;
+  }
+  return false;
+}
+
+bool CopyEngine::EnterFolderOnce(const std::string& path) {
+  FsResult<FileStatus> st = fs_.Status(path);
+  if (st.ok() && st.value.hasIdentity()) {
+    if (enteredFolders_.insert({st.value.device, st.value.inode}).second) return true;
+    Log("passed over %s: a folder already listed (a link)\r\n", path.c_str());
+    return false;
+  }
+  if (scanDepth_ < kMaxDepthWithoutIdentity) return true;
+  Log("passed over %s: more than %d folders deep\r\n", path.c_str(),
+      kMaxDepthWithoutIdentity);
+  return false;
 }
 
 void CopyEngine::SortChildren(std::vector<std::unique_ptr<CopyEntry>>& children) {
@@ -75,7 +152,8 @@ void CopyEngine::SortChildren(std::vector<std::unique_ptr<CopyEntry>>& children)
   });
 }
 
-std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source, int& lastError) {
+std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source,
+                                                  const std::string& name, int& lastError) {
   const int64_t start = NowSeconds();
   const int64_t deadline = start + job_.reconnectLimit;
   int64_t lastReport = start - 1;
@@ -92,7 +170,7 @@ std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source, int
       entry.attributes = st.value.attributes;
       entry.times = st.value.times;
       entry.size = st.value.isDirectory() ? 0 : st.value.size;
-      entry.name = std::string(FileNameOf(source));
+      entry.name = name;
       return entry;
     }
     lastError = st.error;
@@ -159,15 +237,24 @@ int CopyEngine::ScanFolder(CopyEntry& entry, const std::string& path, Totals tot
   }
   SortChildren(kids);
 
-  for (const auto& child : kids) {
+  for (size_t i = 0; i < kids.size();) {
     if (!job_.running || result != 0) break;
+    const auto& child = kids[i];
     if (child->isFolder()) {
-      result = ScanFolder(*child, JoinSource(path, child->name), totals);
+      const std::string childPath = JoinSource(path, child->name);
+      if (!EnterFolderOnce(childPath)) {  // neither listed again nor copied
+        kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      ++scanDepth_;
+      result = ScanFolder(*child, childPath, totals);
+      --scanDepth_;
       if (totals.folderCount) ++*totals.folderCount;
     } else {
       if (totals.totalBytes) *totals.totalBytes += child->size;
       if (totals.fileCount) ++*totals.fileCount;
     }
+    ++i;
   }
   return result;
 }
@@ -197,10 +284,15 @@ int CopyEngine::CopyThreadMain() {
   job_.skippedChunks = 0;
   job_.jobFlags = 0;
   if (job_.bufferSize < 1024) job_.bufferSize = 1024;
-  buffer_.assign(job_.bufferSize, 0);
-  if (job_.checkAfterCopy) {
-    checker_ = std::make_unique<ChunkChecker>(job_.bufferSize, job_.running);
-    checker_->status = [this](const std::string& line) { host_.LogMessage(line); };
+  bool haveMemory = true;
+  try {
+    buffer_.assign(job_.bufferSize, 0);
+    if (job_.checkAfterCopy) {
+      checker_ = std::make_unique<ChunkChecker>(job_.bufferSize, job_.running);
+      checker_->status = [this](const std::string& line) { host_.LogMessage(line); };
+    }
+  } catch (const std::bad_alloc&) {
+    haveMemory = false;
   }
   Log("buf_size = %u bytes\r\n", job_.bufferSize);
   Log("reconnect_limit = %u sec\r\n", job_.reconnectLimit);
@@ -210,8 +302,15 @@ int CopyEngine::CopyThreadMain() {
   job_.destination = destination;
 
   int flags = 0;
+  if (!haveMemory) {
+    Log("\r\nnot enough memory for buf_size = %u bytes, try a smaller buffer\r\n",
+        job_.bufferSize);
+    flags = RESULT_WRITE_ERROR;
+  }
+  job_.jobFlags = flags;
   std::unique_ptr<CopyEntry> root;
   for (const std::string& rawSource : job_.sources) {
+    if (flags != 0) break;
     if (!job_.running) break;
     const std::string source = WithoutTrailingSeparator(rawSource);
     job_.currentSource = source;
@@ -227,13 +326,23 @@ int CopyEngine::CopyThreadMain() {
     // A share root is a folder named after the share, taken without a lookup.
     std::optional<NetworkPath> net = ParseNetworkPath(source);
     const bool shareRoot = net && !net->share.empty() && net->rest.empty();
+    // The source's own name becomes one part of the destination path, never more: "..", "."
+    // or nothing would put the copy beside or over the destination folder.
+    const std::string rootName = shareRoot ? net->share : RootNameOf(source);
+    if (!IsSafeName(rootName)) {
+      Log("\r\nrefused source %s: \"%s\" is not a usable file name\r\n", source.c_str(),
+          rootName.c_str());
+      flags = RESULT_READ_ERROR;
+      job_.jobFlags |= flags;
+      break;
+    }
     root = std::make_unique<CopyEntry>();
     if (shareRoot) {
       root->attributes = ATTR_DIRECTORY;
       root->name = net->share;
     } else {
       int lastError = 0;
-      std::optional<CopyEntry> found = LookUpSource(source, lastError);
+      std::optional<CopyEntry> found = LookUpSource(source, rootName, lastError);
       if (!found) {
         Log("\r\nconnection failed, error = %d \r\n", lastError);
         flags = RESULT_READ_ERROR;
@@ -243,11 +352,39 @@ int CopyEngine::CopyThreadMain() {
       *root = std::move(*found);
     }
 
+    // A folder copied into itself, or over the tree it lies in, would write its own files:
+    // refused before anything is made or written.
+    const std::string destinationFolder = JoinPath(destination, root->name);
+    if (root->isFolder() && OverlapsOwnSource(source, destinationFolder)) {
+      flags = RESULT_WRITE_ERROR;
+      job_.jobFlags |= flags;
+      break;
+    }
+    // A destination folder the user typed is made, with its missing parents, once the source
+    // is known not to lie in its way.
+    if (int rc = CreateDestinationFolder(destination); rc != 0) {
+      Log(rc == ENOTDIR ? "\r\neror opening destination %s: not a folder\r\n"
+                        : "\r\neror opening destination %s: the folder cannot be created\r\n",
+          destination.c_str());
+      flags = RESULT_WRITE_ERROR;
+      job_.jobFlags |= flags;
+      break;
+    }
+
     const int64_t startSeconds = NowSeconds();
     const int skippedBefore = job_.skippedChunks;
     job_.crcRegister = 0xFFFFFFFFu;
     job_.errorsCounter = 0;
     if (root->isFolder()) {
+      // Each real folder is listed once; the destination is never walked as part of the source.
+      enteredFolders_.clear();
+      scanDepth_ = 0;
+      for (const std::string& folder : {destinationFolder, source}) {
+        FsResult<FileStatus> st = fs_.Status(folder);
+        if (st.ok() && st.value.hasIdentity()) {
+          enteredFolders_.insert({st.value.device, st.value.inode});
+        }
+      }
       Totals totals{&job_.totalBytes, &job_.fileCount, &job_.folderCount};
       flags = ScanFolder(*root, source, totals);
       if (shareRoot && root->children.empty() && (flags & RESULT_SCAN_INCOMPLETE)) {

@@ -6,7 +6,9 @@
 #include <cstdarg>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/clock/Clock.h"
@@ -54,13 +56,29 @@ class CopyEngine {
   int64_t NowSeconds() const { return clock_.MonotonicMs() / 1000; }
   void PauseBeforeRetry();
 
-  std::optional<CopyEntry> LookUpSource(const std::string& source, int& lastError);
+  std::optional<CopyEntry> LookUpSource(const std::string& source, const std::string& name,
+                                        int& lastError);
+  // The name a source gets at the destination: its last part, percent escapes decoded.
+  static std::string RootNameOf(const std::string& source);
+  // Creates the destination folder and its missing parents (never a share or a host); an
+  // errno-style code when that fails or the path is not a folder.
+  int CreateDestinationFolder(const std::string& folder);
+  // True (and says so) when writing `destinationPath` would write the source file itself.
+  bool IsOwnSource(const std::string& source, const std::string& destinationPath);
+  // True (and says so) when a folder copied to `destinationFolder` would write into its own
+  // tree, or the tree it lies in.
+  bool OverlapsOwnSource(const std::string& source, const std::string& destinationFolder);
+  // Whether the walk may enter this folder: each real folder once, and without an identity
+  // not deeper than a bound. Says what it passes over.
+  bool EnterFolderOnce(const std::string& path);
   // Opens the source within the reconnect limit; nothing when the limit ran out or on Abort.
   std::unique_ptr<File> ConnectSource(const std::string& source);
   // Reads, checks and writes one chunk; `bytes` and `handled` tell what went to the destination
   // (for the CRC).
   int CopyChunk(const CopyEntry& entry, OpenSource& source, File& destination, int64_t maxLength,
                 const unsigned char*& bytes, size_t& handled);
+  // Ends the read-ahead of a source, without waiting for a hung read after an Abort.
+  void ReleaseSource(OpenSource& source);
   void ShowFileProgress(const CopyEntry& entry, int64_t base, int64_t length);
   bool IsSafeName(const std::string& name) const;
   std::string JoinSource(const std::string& folder, const std::string& name) const;
@@ -73,6 +91,8 @@ class CopyEngine {
   std::unique_ptr<ChunkChecker> checker_;
   bool networkSource_ = false;
   int refusedNames_ = 0;  // entries of the current source whose names cannot be used
+  std::set<std::pair<uint64_t, uint64_t>> enteredFolders_;  // device and inode, per source
+  int scanDepth_ = 0;
   int lastListingError_ = 0;
 };
 

@@ -1,6 +1,9 @@
 // Whole-file copy with reconnect and resume, and the chunk copy that the part copy shares.
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "common/crc32/Crc32.h"
 #include "common/paths/Paths.h"
@@ -44,6 +47,7 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
   const int64_t base = job_.bytesDone;
   const std::string destinationPath = JoinPath(destinationFolder, entry.name);
   if (checker_) checker_->Seed(static_cast<uint32_t>(clock_.WallSeconds()));
+  if (IsOwnSource(source, destinationPath)) return RESULT_WRITE_ERROR;
 
   FsResult<FileStatus> existing = fs_.Status(destinationPath);
   if (existing.ok() && !existing.value.isDirectory() && existing.value.size >= entry.size) {
@@ -72,7 +76,12 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
     int result = src.file->Seek(length) == 0 ? 0 : RESULT_READ_ERROR;
     // Without checks, which re-read from the file themselves, reading runs a chunk ahead.
     if (result == 0 && !checker_ && entry.size - length > static_cast<int64_t>(job_.bufferSize)) {
-      src.ahead = std::make_unique<ChunkReader>(*src.file, length, entry.size, job_.bufferSize);
+      try {
+        src.ahead = std::make_unique<ChunkReader>(*src.file, length, entry.size, job_.bufferSize);
+      } catch (const std::bad_alloc&) {
+        // No memory or thread for reading ahead: the chunks are read in turn instead.
+      } catch (const std::system_error&) {
+      }
     }
 
     while (result == 0) {
@@ -87,7 +96,7 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
       if (!(src.position < entry.size && !src.atEnd && job_.running)) break;
     }
 
-    src.ahead.reset();
+    ReleaseSource(src);
     FsResult<int64_t> written = dst.value->Length();
     const int64_t end = written.ok() ? written.value : length;
     dst.value->Close();
@@ -102,9 +111,20 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
   }
 }
 
+void CopyEngine::ReleaseSource(OpenSource& source) {
+  if (!source.ahead) return;
+  // After an Abort the reader may still wait for a silent server: it is left to close the file
+  // itself, so that stopping never waits for that read.
+  if (!job_.running) source.ahead->Abandon(std::move(source.file));
+  source.ahead.reset();
+}
+
 int CopyEngine::CopyChunk(const CopyEntry& entry, OpenSource& source, File& destination,
                           int64_t maxLength, const unsigned char*& bytes, size_t& handled) {
-  int64_t want = std::min(std::max<int64_t>(entry.size - source.position, 0), maxLength);
+  // Never less than nothing: a position past the end, or a limit behind the position, reads
+  // nothing rather than a length that wrapped round.
+  const int64_t want = std::clamp<int64_t>(std::min(entry.size - source.position, maxLength), 0,
+                                           static_cast<int64_t>(buffer_.size()));
   const size_t count = static_cast<size_t>(want);
   int result = 0;
 
@@ -112,8 +132,14 @@ int CopyEngine::CopyChunk(const CopyEntry& entry, OpenSource& source, File& dest
   size_t n = 0;
   int readError = 0;
   if (source.ahead) {
-    ChunkReader::Chunk chunk = source.ahead->Next();  // read at the same offsets, ahead of time
-    data = chunk.data;
+    // Read at the same offsets, ahead of time; Abort ends the wait even when the read hangs.
+    ChunkReader::Chunk chunk = source.ahead->Next([this] { return !job_.running; });
+    if (chunk.stopped) {
+      bytes = buffer_.data();  // never null: the CRC takes a null buffer as a fresh start
+      handled = 0;
+      return 0;
+    }
+    if (chunk.data != nullptr) data = chunk.data;
     n = chunk.size;
     readError = chunk.error;
   } else {

@@ -1,5 +1,7 @@
 // Copy by parts: the file's header followed by its N-th piece, fresh or resumed (ReGet).
 
+#include <algorithm>
+
 #include "common/crc32/Crc32.h"
 #include "common/paths/Paths.h"
 #include "fetchwise/engine/CopyEngine.h"
@@ -24,9 +26,11 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
   if (checker_) checker_->Seed(static_cast<uint32_t>(clock_.WallSeconds()));
   Log("part %u, size %u\r\n", settings.partNumber, settings.partSize);
   if (!job_.running) return 0;
+  if (IsOwnSource(source, destinationPath)) return RESULT_WRITE_ERROR;
 
   auto showProgress = [&](int64_t length) {
-    const int64_t inPiece = std::max<int64_t>(length - header, 0);  // nothing yet while in the header
+    // Nothing yet while in the header; never more than the piece.
+    const int64_t inPiece = std::clamp<int64_t>(length - header, 0, partSize);
     job_.filePerMille = static_cast<int>(inPiece * 1000 / partSize);
     job_.bytesDone = inPiece;
     host_.UpdateProgress(job_);
@@ -56,13 +60,24 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
     bool inHeader = !(append && length > header);
     if (!append) length = 0;
     src.position = inHeader ? length : length - header + start;
+    if (!inHeader && src.position >= end) {
+      // The destination already holds the whole piece, or more (an earlier run with a bigger
+      // piece, or the whole file): nothing is left to read, and nothing past the piece is.
+      dst.value->Close();
+      showProgress(length);
+      Log("\"%s\"  %10llu bytes, %4llu mb, 100%% - part allready complete\r\n", entry.name.c_str(),
+          static_cast<unsigned long long>(length),
+          static_cast<unsigned long long>(length) / 1048576);
+      return 0;
+    }
     result = src.file->Seek(src.position) == 0 ? 0 : RESULT_READ_ERROR;
 
     while (result == 0) {
       showProgress(length);
       size_t handled = 0;
       const unsigned char* bytes = nullptr;
-      const int64_t most = inHeader ? header - src.position : end - src.position;
+      // What is left of the header or of the piece; never below nothing.
+      const int64_t most = std::max<int64_t>(inHeader ? header - src.position : end - src.position, 0);
       result = CopyChunk(entry, src, *dst.value, std::min<int64_t>(most, job_.bufferSize), bytes,
                          handled);
       if (result != 0) {

@@ -1,4 +1,10 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "tests/fetchwise/CopyFixture.h"
@@ -201,6 +207,48 @@ TEST_F(FileCopyTest, AbortDuringTheChecksWritesNothingMoreAndALaterJobResumes) {
   job.sources = {film};
   EXPECT_EQ(again.CopyThreadMain(), 0);
   EXPECT_TRUE(SameBytes(ReadLocalFile(copied), content));
+}
+
+TEST_F(FileCopyTest, AbortEndsTheCopyWhileTheReadAheadWaitsForASilentSource) {
+  job.bufferSize = static_cast<uint32_t>(kMiB);  // the second chunk is read ahead, and hangs
+  faulty.HangReadAt(film, kMiB + 10);
+  std::atomic<bool> finished{false}, firstWritten{false};
+  host.onMessage = [&](const std::string& text) {
+    if (text == FileLine(kMiB, 40)) firstWritten = true;
+  };
+  std::thread abort([&] {
+    while (faulty.HungReads() == 0 || !firstWritten) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    job.running = false;  // Abort while the read-ahead waits
+    // A guard only: without it a copy that waits for the read would hang the test for good.
+    for (int i = 0; i < 30000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    faulty.ReleaseHungReads();
+  });
+  Run({film});
+  const int stillHung = faulty.HungReads();
+  finished = true;
+  abort.join();
+  EXPECT_EQ(stillHung, 1) << "the copy ended while the read still waited";
+  EXPECT_EQ(host.lines.back(), "canceled, crc32 = " + Hex(ZlibCrc(content.substr(0, kMiB))) + ", errors fixed : 0");
+  EXPECT_TRUE(SameBytes(ReadLocalFile(copied), content.substr(0, kMiB)));
+  faulty.ReleaseHungReads();
+  while (faulty.HungReads() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(FileCopyTest, ASourceShorterThanListedEndsTheFile) {
+  // The file shrinks between the listing and the copy, at a chunk boundary and inside a chunk.
+  job.bufferSize = static_cast<uint32_t>(kMiB);
+  for (size_t left : {kMiB, kMiB + kMiB / 3, size_t{0}}) {
+    SCOPED_TRACE(left);
+    WriteLocalFile(film, content);
+    std::filesystem::remove(copied);
+    host.onMessage = [&](const std::string& text) {
+      if (text.rfind("trying to connect to", 0) == 0) ::truncate(film.c_str(), static_cast<off_t>(left));
+    };
+    host.lines.clear();
+    job.running = true;
+    EXPECT_EQ(Run({film}), 0);
+    EXPECT_TRUE(SameBytes(ReadLocalFile(copied), content.substr(0, left)));
+  }
 }
 
 TEST_F(CopyFixture, FolderSourceIsScannedSortedAndCopied) {

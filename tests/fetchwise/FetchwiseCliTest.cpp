@@ -1,5 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -31,6 +35,49 @@ TEST(FetchwiseCli, PrintsTheFinishedLogLinesAndExitsWithTheJobsFlags) {
   ProgramOutput help = RunProgram({FETCHWISE_CLI, "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--skip-unreadable"), std::string::npos);
+}
+
+TEST(FetchwiseCli, RefusesValuesThatCannotBeHadWithAMessage) {
+  TempDir dir;
+  WriteLocalFile(dir / "src/a.avi", "12345");
+  for (const char* buffer : {"4294967295", "4294967296", "18446744073709551615", "18446744073709551616",
+                             "2147483648", "1073741825", "0", "-1", ""}) {
+    SCOPED_TRACE(buffer);
+    ProgramOutput p = RunProgram({FETCHWISE_CLI, "--buffer", buffer, "-d", dir / "dst", dir / "src/a.avi"});
+    EXPECT_EQ(p.exitCode, 64) << "a usage error, not a crash";
+    EXPECT_EQ(p.out.find("buf_size"), std::string::npos) << "the job did not start";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "dst/a.avi"));
+  ProgramOutput ok = RunProgram({FETCHWISE_CLI, "--buffer", "1024", "-d", dir / "dst", dir / "src/a.avi"});
+  EXPECT_EQ(ok.exitCode, 0);
+}
+
+TEST(FetchwiseCli, HelpSaysThatPartsWithoutReGetReplaceALongerFile) {
+  ProgramOutput help = RunProgram({FETCHWISE_CLI, "--help"});
+  EXPECT_NE(help.out.find("without it an existing file of that name is replaced, even a\n"
+                          "                          longer one"), std::string::npos);
+}
+
+TEST(FetchwiseCli, AReaderThatGoesAwayDoesNotKillTheCopy) {
+  TempDir dir;
+  WriteLocalFile(dir / "src/a.avi", "12345");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // nobody reads the output
+  const std::string dest = dir / "dst", source = dir / "src/a.avi";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::execl(FETCHWISE_CLI, FETCHWISE_CLI, "-d", dest.c_str(), source.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadLocalFile(dir / "dst/a.avi"), "12345") << "the copy went on";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "tests/fetchwise/CopyFixture.h"
 
 namespace lan::test {
@@ -108,6 +110,43 @@ TEST_F(PartCopyTest, OffsetsPastFourGibibytesAreExact) {
   EXPECT_EQ(Run({huge}), 0);
   EXPECT_TRUE(SameBytes(ReadLocalFile(dest + "/huge.mkv"), header + piece));
   EXPECT_EQ(host.lines[2], "total size = 5000000000 bytes, 4768 mb, destination : " + dest);
+}
+
+TEST_F(PartCopyTest, ReGetOnADestinationHoldingThePieceOrMoreReadsNothingAndEnds) {
+  // An earlier run with a bigger piece, a whole-file copy, a piece past the file's end: the
+  // piece counts as complete, nothing past it is read, and the destination stays as it was.
+  struct Case {
+    const char* what;
+    uint32_t part;
+    size_t had;  // bytes of the file at the destination
+  };
+  const Case cases[] = {
+      {"exactly header and piece", 1, kHeader + kMiB},
+      {"one byte more than header and piece", 1, kHeader + kMiB + 1},
+      {"header and three pieces, part 2", 2, kHeader + 3 * kMiB},
+      {"the whole file, part 1", 1, content.size()},
+      {"the whole file, the last part", 8, content.size()},
+      {"more than the header, a part past the end", 500, kHeader + 10},
+  };
+  int readErrors = 0;
+  host.onMessage = [&](const std::string& text) {
+    // A loop of failing reads is cut short, so that the test fails rather than spins.
+    if (text.rfind("error 32 reading", 0) == 0 && ++readErrors > 3) job.running = false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    readErrors = 0;
+    job.running = true;
+    WriteLocalFile(copied, content.substr(0, c.had));
+    EXPECT_EQ(RunPart(c.part, /*reget=*/true), 0);
+    EXPECT_EQ(readErrors, 0);
+    EXPECT_TRUE(SameBytes(Copied(), content.substr(0, c.had)));
+    char line[128];
+    std::snprintf(line, sizeof line, "\"film.avi\"  %10zu bytes, %4zu mb, 100%% - part allready complete",
+                  c.had, c.had >> 20);
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), line), host.lines.end()) << line;
+    EXPECT_EQ(host.lines.back(), "succesfully copyed");
+  }
 }
 
 TEST_F(PartCopyTest, PartSizeZeroIsRefusedWithALine) {
