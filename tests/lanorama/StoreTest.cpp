@@ -34,14 +34,15 @@ TEST(RecordPool, ARecordThatDoesNotFitStartsANewBlock) {
 TEST(FoundFile, RecordsArePackedWithTheirTexts) {
   RecordPool pool;
   FoundFile* f = MakeFileRecord(pool, "\\\\PC\\Films\\huge.avi", 5'000'000'000, 42);
-  EXPECT_EQ(f->size, 5'000'000'000u);
-  EXPECT_EQ(f->icon, -1);
+  // The head's fields are packed: compare copies, never references to them.
+  EXPECT_EQ(uint64_t{f->size}, 5'000'000'000u);
+  EXPECT_EQ(int16_t{f->icon}, -1);
   EXPECT_STREQ(f->comment(), f->path()) << "a file record's comment is its path";
   FoundFile* s = MakeShareRecord(pool, "\\\\PC\\Films", "Movies");
-  EXPECT_EQ(s->commentOffset, 11);
+  EXPECT_EQ(uint16_t{s->commentOffset}, 11);
   EXPECT_STREQ(s->comment(), "Movies");
-  EXPECT_EQ(s->size, 0u);
-  EXPECT_EQ(s->modified, 0u);
+  EXPECT_EQ(uint64_t{s->size}, 0u);
+  EXPECT_EQ(uint64_t{s->modified}, 0u);
   EXPECT_EQ(reinterpret_cast<char*>(s) - reinterpret_cast<char*>(f), 21 + 20) << "21-byte head, no gap";
 }
 
