@@ -2,6 +2,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
 #include <atomic>
@@ -48,7 +49,13 @@ Collator::Collator(CollatorOptions options, std::string locale)
                                               : icu::Collator::TERTIARY);
   prototype_->setAttribute(UCOL_ALTERNATE_HANDLING,
                            options_.ignoreSymbols ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, status);
-  if (options_.ignoreSymbols) prototype_->setMaxVariable(UCOL_REORDER_CODE_PUNCTUATION, status);
+  // Ignoring symbols means all of them: blanks, punctuation, symbols ("+<=>^`|~") and currency
+  // signs ("$"), the last group that can be made variable. Digits still count.
+  if (options_.ignoreSymbols) prototype_->setMaxVariable(UCOL_REORDER_CODE_CURRENCY, status);
+  // Latin letters come before every other script in every locale (a Russian locale would put
+  // Cyrillic first); the others keep the order of the root collation.
+  const int32_t latinFirst[] = {USCRIPT_LATIN};
+  prototype_->setReorderCodes(latinFirst, 1, status);
 }
 
 Collator::~Collator() = default;

@@ -16,8 +16,10 @@ namespace lan {
 
 struct CollatorOptions {
   bool ignoreCase = false;     // "a" equals "A"
-  bool ignoreSymbols = false;  // punctuation, spaces and the like do not count
+  bool ignoreSymbols = false;  // blanks, punctuation, symbols and currency signs do not count
 };
+
+// Whatever the locale, Latin letters sort before the letters of other scripts.
 
 // Safe to use from several threads at once: each thread works on its own clone.
 class Collator {

@@ -65,6 +65,39 @@ TEST(Collator, OptionsDecideWhatCounts) {
   }
 }
 
+TEST(Collator, IgnoringSymbolsIgnoresEverySymbolInEveryLocale) {
+  // Punctuation, maths and modifier symbols, currency signs, blanks: none of them counts.
+  const std::vector<std::string> marks = {"$", "+", "<", "=", ">", "^", "`", "|", "~", "_", "-", "!", "#",
+                                          "%", "&", "*", "@", "\\", "/", "§", "©", "°", "€", "£",
+                                          "«", "»", " ", "(", "["};
+  for (const std::string locale : {"", "en_US", "ru_RU", "de_DE", "uk_UA", "sv_SE"}) {
+    Collator coll({.ignoreCase = true, .ignoreSymbols = true}, locale);
+    for (const std::string& m : marks) {
+      SCOPED_TRACE(locale + " " + m);
+      EXPECT_EQ(coll.Compare(m + "Matrix.avi", "Matrix.avi"), 0);
+      EXPECT_EQ(coll.Compare("Mat" + m + m + "rix.avi", "matrix.avi"), 0);
+      EXPECT_GT(coll.Compare(m + "Zorro.avi", "Alien.avi"), 0) << "a leading mark does not sort first";
+      EXPECT_EQ(coll.SortKey(m + "Фильм"), coll.SortKey("фильм"));
+    }
+    EXPECT_NE(coll.Compare("Film 2.avi", "Film 3.avi"), 0) << "digits still count";
+  }
+}
+
+TEST(Collator, LatinComesBeforeCyrillicInEveryLocale) {
+  for (const std::string locale : {"", "en_US", "ru_RU", "uk_UA", "be_BY", "bg_BG", "sr_RS", "kk_KZ", "de_DE"}) {
+    for (const CollatorOptions options : {CollatorOptions{}, CollatorOptions{.ignoreCase = true},
+                                          CollatorOptions{.ignoreCase = true, .ignoreSymbols = true}}) {
+      Collator coll(options, locale);
+      SCOPED_TRACE(locale);
+      EXPECT_LT(coll.Compare("Zorro.avi", "Абырвалг.avi"), 0);
+      EXPECT_LT(coll.Compare("zz", "а"), 0);
+      EXPECT_LT(coll.SortKey("Zorro"), coll.SortKey("Аэлита"));
+      EXPECT_LT(coll.Compare("Аэлита", "Ёлки"), 0) << "Cyrillic keeps its own order";
+      EXPECT_LT(coll.Compare("1999", "Alien"), 0) << "digits before letters";
+    }
+  }
+}
+
 TEST(Collator, GivesTheSameAnswersOnManyThreads) {
   Collator coll({.ignoreCase = true, .ignoreSymbols = true});
   std::vector<std::thread> threads;
