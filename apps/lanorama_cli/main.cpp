@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "lanorama/console/ConsoleSearchObserver.h"
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
+#include "lanorama/engine/SafeText.h"
 #include "lanorama/lists/ExportList.h"
 
 namespace {
@@ -33,28 +36,55 @@ const char* const kHelp =
     "  --network-folder DIR   a folder whose sub-folders are hosts and theirs shares\n"
     "  --credentials FILE     username =, password =, domain = lines; the file must be\n"
     "                         readable by its owner only\n"
-    "  --sort COLUMN          sort by a column header (\"File Name\", \"Last Folder\", \"Size\",\n"
-    "                         \"Full Name\", \"Share Name\", \"Host Name\", \"Comment\")\n"
-    "  --descending           with --sort: a second click on the header\n"
+    "  --sort COLUMN          sort ascending by a column header (\"File Name\", \"Last Folder\",\n"
+    "                         \"Size\", \"Full Name\", \"Share Name\", \"Host Name\", \"Comment\");\n"
+    "                         without it the scheme's own column\n"
+    "  --descending           sort descending instead\n"
     "  --export FILE          write the list to FILE as well\n"
     "  --format F             htm, m3u, asx, dsk or 1 to 4 (default: from FILE's extension)\n"
     "  --smb-links            in exports, links as smb:// URLs instead of UNC paths\n"
     "  -h, --help             show this text\n"
     "\n"
-    "Status texts go to standard error. Exit status: 0 when the search completed (also with\n"
-    "no results), 2 when no computers were found, 1 on any other failure.\n";
+    "Status texts go to standard error. Names come from other computers and may hold any\n"
+    "character: in rows, messages, M3U and DiskDir lists a control character is shown as the\n"
+    "symbols \u2400 to \u241F and \u2421 (\u240A for a line feed, \u2409 for a tab, \u241B for\n"
+    "escape), and C1 controls, line and paragraph separators and bytes that are not UTF-8 as\n"
+    "\uFFFD, so that each result stays one line; web pages and ASX lists escape them as XML asks.\n"
+    "\n"
+    "Exit status: 0 when the search completed (also with no results), 2 when no computers\n"
+    "were found, 1 on any other failure.\n";
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "lanorama-cli: %s\n", message.c_str());
+  std::fprintf(stderr, "lanorama-cli: %s\n", OneLineText(message).c_str());
   return 1;
 }
+
+int Run(int argc, char** argv);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A listing helper or a reader of our output that goes away is an error to handle, not a
+  // signal that ends the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("not enough memory for this search");
+  } catch (const std::exception& e) {
+    return Fail(std::string("unexpected failure: ") + e.what());
+  } catch (...) {
+    return Fail("unexpected failure");
+  }
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   std::string schemeName = "All Sharing", networkFolder, credentialsFile, sortColumn, exportFile,
               format;
   bool descending = false, smbLinks = false;
+  size_t sweep = 0;  // addresses in all ranges
   SmbNetworkOptions netOptions;
 
   enum { kScheme = 1000, kHost, kRange, kNoDiscovery, kFolder, kCredentials, kSort, kDescending,
@@ -80,10 +110,18 @@ int main(int argc, char** argv) {
     switch (c) {
       case kScheme: schemeName = optarg; break;
       case kHost: netOptions.hosts.push_back(optarg); break;
-      case kRange:
-        if (SmbNetwork::ExpandRange(optarg).empty()) return Fail(std::string("not a range: ") + optarg);
+      case kRange: {
+        std::string error;
+        const size_t count = SmbNetwork::ExpandRange(optarg, &error).size();
+        if (count == 0) return Fail(error.empty() ? std::string("empty range: ") + optarg : error);
+        sweep += count;
+        if (sweep > SmbNetwork::kMaxSweep) {
+          return Fail("the ranges hold " + std::to_string(sweep) + " addresses together; at most " +
+                      std::to_string(SmbNetwork::kMaxSweep) + " are swept");
+        }
         netOptions.ranges.push_back(optarg);
         break;
+      }
       case kNoDiscovery: netOptions.discovery = false; break;
       case kFolder: networkFolder = optarg; break;
       case kCredentials: credentialsFile = optarg; break;
@@ -129,8 +167,10 @@ int main(int argc, char** argv) {
   if (!slot) return Fail("no scheme named \"" + schemeName + "\" (see --help)");
   doc.SelectScheme(*slot);
   const std::vector<int> columns = doc.RebuildColumns();
-  int sortPosition = -1;
+  // The scheme's own column unless another is named.
+  int sortPosition = descending ? doc.scheme().scheme().defaultSortColumn : -1;
   if (!sortColumn.empty()) {
+    sortPosition = -1;
     const int id = ColumnByHeader(sortColumn);
     for (size_t i = 0; i < columns.size(); ++i) {
       if (columns[i] == id) sortPosition = static_cast<int>(i);
@@ -138,15 +178,12 @@ int main(int argc, char** argv) {
     if (sortPosition < 0) return Fail("the list of \"" + schemeName + "\" has no column \"" + sortColumn + "\"");
   }
 
-  doc.StartSearch();
+  if (!doc.StartSearch()) return Fail("cannot start the search: the system gives no thread for it");
   doc.WaitForSearch();
   if (doc.lastEnd() == SearchEnd::NoComputers) return 2;
   if (doc.lastEnd() != SearchEnd::Completed) return 1;
 
-  if (sortPosition >= 0) {
-    doc.SortByColumn(sortPosition);
-    if (descending) doc.SortByColumn(sortPosition);
-  }
+  if (sortPosition >= 0) doc.SortColumn(sortPosition, descending);
 
   std::vector<const FoundFile*> rows;
   doc.store().Read([&](const std::vector<FoundFile*>& index) { rows.assign(index.begin(), index.end()); });
@@ -154,13 +191,17 @@ int main(int argc, char** argv) {
     std::string line;
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i) line += '\t';
-      line += CellText(*r, columns[i]);
+      line += OneLineText(CellText(*r, columns[i]));
     }
-    std::puts(line.c_str());
+    line += '\n';
+    if (std::fputs(line.c_str(), stdout) == EOF) return Fail("cannot write the results: standard output is closed");
   }
+  if (std::fflush(stdout) != 0) return Fail("cannot write the results: standard output is closed");
   if (!exportFile.empty()) {
     ExportResult result = ExportList(rows, exportFile, exportFormat, {.smbLinks = smbLinks});
     if (!result.ok) return Fail(result.message);
   }
   return 0;
 }
+
+}  // namespace

@@ -10,7 +10,7 @@ namespace lan {
 
 FolderNetwork::FolderNetwork(std::string root) : root_(std::move(root)) {}
 
-bool FolderNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
+bool FolderNetwork::EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>&) {
   auto listing = LocalFileSystem::Instance().List(root_);
   if (!listing.ok()) return false;
   std::vector<std::string> names;
@@ -22,7 +22,7 @@ bool FolderNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
   return true;
 }
 
-std::optional<ShareListing> FolderNetwork::ListShares(const HostInfo& host) {
+std::optional<ShareListing> FolderNetwork::ListShares(const HostInfo& host, const std::atomic<bool>&) {
   const std::string hostFolder = root_ + "/" + host.name;
   auto listing = LocalFileSystem::Instance().List(hostFolder);
   if (!listing.ok()) return std::nullopt;  // a host that lets nobody in

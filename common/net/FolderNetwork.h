@@ -12,8 +12,8 @@ class FolderNetwork final : public NetworkBrowser, private FileSystem {
  public:
   explicit FolderNetwork(std::string root);
 
-  bool EnumerateHosts(std::vector<HostInfo>& hosts) override;
-  std::optional<ShareListing> ListShares(const HostInfo& host) override;
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
 
   // The local path a network path stands for ("" when it is not one of this network's).
   std::string LocalPath(const std::string& networkPath) const;

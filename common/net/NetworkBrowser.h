@@ -2,6 +2,8 @@
 // The network neighbourhood as the search sees it: the computers, each computer's shares, and
 // the file system through which a share is walked.
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@ struct HostInfo {
 struct ShareInfo {
   std::string name;
   std::string comment;
-  bool disk = true;  // false for printer, IPC and other shares
+  bool disk = true;  // false for printer, IPC and other shares: never walked
 };
 
 struct ShareListing {
@@ -28,14 +30,28 @@ struct ShareListing {
   std::shared_ptr<FileSystem> owner;  // keeps `files` alive where the listing made it
 };
 
+// Whether a listing error means the host itself is gone (it stopped answering, refused or
+// dropped the connection, or the process that listed it died), not just one folder.
+inline bool IsHostLostError(int error) {
+  switch (error) {
+    case ETIMEDOUT: case ECONNREFUSED: case ECONNRESET: case ECONNABORTED: case EHOSTUNREACH:
+    case EHOSTDOWN: case ENETUNREACH: case ENETDOWN: case ENOTCONN: case EPIPE: case ECANCELED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class NetworkBrowser {
  public:
   virtual ~NetworkBrowser() = default;
-  // The computers of the network; false when no listing could be had at all.
-  virtual bool EnumerateHosts(std::vector<HostInfo>& hosts) = 0;
+  // The computers of the network; false when no listing could be had at all. `stop` turning true
+  // (the program is closing) cuts the listing short.
+  virtual bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) = 0;
   // The host's shares, connecting as needed (as is, with the user's credentials, then as guest);
-  // nothing when the host lets nobody in.
-  virtual std::optional<ShareListing> ListShares(const HostInfo& host) = 0;
+  // nothing when the host lets nobody in or does not answer. `stop` turning true ends the
+  // listing and every later request of the returned file system.
+  virtual std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) = 0;
 };
 
 }  // namespace lan

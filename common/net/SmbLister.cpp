@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "common/fs/SmbFileSystem.h"
 #include "common/paths/Paths.h"
@@ -18,6 +22,10 @@ namespace lan {
 namespace {
 
 constexpr const char* kHelperName = "lanorama-smb-lister";
+constexpr int kStopCheckMs = 100;  // how often a waiting request looks at the stop flag
+constexpr int kExitGraceMs = 1000;  // how long a helper may take to end after its input ends
+
+using Steady = std::chrono::steady_clock;
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> out;
@@ -65,72 +73,158 @@ class VectorListing final : public DirectoryListing {
   size_t next_ = 0;
 };
 
-void Answer(FILE* out, DirectoryListing& listing) {
+void AnswerEntry(FILE* out, const DirEntry& e) {
+  std::fprintf(out, "E\t%d\t%lld\t%u\t%lld\t%s\t%s\t%llu\t%llu\n", static_cast<int>(e.kind),
+               static_cast<long long>(e.status.size), e.status.attributes,
+               static_cast<long long>(e.status.times.lastWrite), PercentEncode(e.name).c_str(),
+               PercentEncode(e.comment).c_str(), static_cast<unsigned long long>(e.status.device),
+               static_cast<unsigned long long>(e.status.inode));
+}
+
+// A folder's entries; each sub-folder carries the identity of the folder it leads to, so that
+// the walk can tell a link back to an ancestor from a new folder.
+void AnswerListing(FILE* out, SmbFileSystem& fs, const std::string& folder, DirectoryListing& listing) {
   while (std::optional<DirEntry> e = listing.Next()) {
-    std::fprintf(out, "E\t%d\t%lld\t%u\t%lld\t%s\t%s\n", static_cast<int>(e->kind),
-                 static_cast<long long>(e->status.size), e->status.attributes,
-                 static_cast<long long>(e->status.times.lastWrite), PercentEncode(e->name).c_str(),
-                 PercentEncode(e->comment).c_str());
+    if ((e->kind == EntryKind::Directory || e->status.isDirectory()) && !e->status.hasIdentity()) {
+      FsResult<FileStatus> st = fs.Status(folder + "\\" + e->name);
+      if (st.ok()) {
+        e->status.device = st.value.device;
+        e->status.inode = st.value.inode;
+      }
+    }
+    AnswerEntry(out, *e);
   }
   std::fprintf(out, "Z\t%d\n", listing.Error());
 }
 
 }  // namespace
 
-std::unique_ptr<SmbLister> SmbLister::Start(const std::optional<SmbCredentials>& credentials) {
+std::unique_ptr<SmbLister> SmbLister::Start(const std::optional<SmbCredentials>& credentials,
+                                            const std::atomic<bool>* stop) {
   const std::string helper = HelperPath();
   if (helper.empty()) return nullptr;
-  int toChild[2], fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0) return nullptr;
-  if (pipe2(fromChild, O_CLOEXEC) != 0) {
-    close(toChild[0]);
-    close(toChild[1]);
-    return nullptr;
-  }
+  // A socket pair rather than pipes: writes to a helper that died fail with EPIPE
+  // (MSG_NOSIGNAL) instead of raising SIGPIPE in the whole program.
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return nullptr;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
   char* argv[] = {const_cast<char*>(helper.c_str()), nullptr};
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(toChild[0]);
-  close(fromChild[1]);
+  close(sv[1]);
   if (rc != 0) {
-    close(toChild[1]);
-    close(fromChild[0]);
+    close(sv[0]);
     return nullptr;
   }
-  std::unique_ptr<SmbLister> lister(new SmbLister(pid, fdopen(toChild[1], "w"), fdopen(fromChild[0], "r")));
+  std::unique_ptr<SmbLister> lister(new SmbLister(pid, sv[0], stop));
   if (credentials) {
-    std::fprintf(lister->to_, "C\t%s\t%s\t%s\n", PercentEncode(credentials->workgroup).c_str(),
-                 PercentEncode(credentials->user).c_str(), PercentEncode(credentials->password).c_str());
+    lister->Send("C\t" + PercentEncode(credentials->workgroup) + "\t" + PercentEncode(credentials->user) +
+                 "\t" + PercentEncode(credentials->password) + "\n");
   }
   return lister;
 }
 
 SmbLister::~SmbLister() {
-  if (to_) std::fclose(to_);  // the helper ends at the end of its input
-  if (from_) std::fclose(from_);
-  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  if (pid_ <= 0) return;
+  if (stop_ == nullptr || !*stop_) {
+    shutdown(fd_, SHUT_WR);  // the helper ends at the end of its input ...
+    const auto deadline = Steady::now() + std::chrono::milliseconds(kExitGraceMs);
+    while (Steady::now() < deadline) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  if (pid_ > 0) GiveUp(ECANCELED);  // ... or is ended: its server may not answer a goodbye
+  if (fd_ >= 0) close(fd_);
+}
+
+void SmbLister::GiveUp(int error) {
+  if (lost_ == 0) lost_ = error;
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+}
+
+bool SmbLister::Send(const std::string& line) {
+  if (lost_ != 0) return false;
+  size_t sent = 0;
+  while (sent < line.size()) {
+    const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      GiveUp(EPIPE);  // the helper went away
+      return false;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SmbLister::ReadAnswerLine(std::string& line) {
+  auto heard = Steady::now();
+  for (;;) {
+    if (lost_ != 0) return false;
+    const size_t end = pending_.find('\n');
+    if (end != std::string::npos) {
+      line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return true;
+    }
+    if (stop_ != nullptr && *stop_) {
+      GiveUp(ECANCELED);
+      return false;
+    }
+    const auto silentMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - heard).count();
+    if (silentMs >= kSilenceMs) {
+      GiveUp(ETIMEDOUT);  // a hung helper or a server that stopped answering
+      return false;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(kStopCheckMs, kSilenceMs - silentMs)));
+    if (ready < 0 && errno != EINTR) {
+      GiveUp(EPIPE);
+      return false;
+    }
+    if (ready <= 0) continue;
+    char buf[8192];
+    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      GiveUp(EPIPE);  // the helper died
+      return false;
+    }
+    pending_.append(buf, static_cast<size_t>(n));
+    heard = Steady::now();
+  }
 }
 
 void SmbLister::SetHostAddress(const std::string& host, const std::string& address) {
-  std::fprintf(to_, "A\t%s\t%s\n", PercentEncode(host).c_str(), PercentEncode(address).c_str());
+  Send("A\t" + PercentEncode(host) + "\t" + PercentEncode(address) + "\n");
 }
 
 FsResult<std::vector<DirEntry>> SmbLister::Request(const std::string& line) {
   FsResult<std::vector<DirEntry>> r;
-  if (std::fputs(line.c_str(), to_) < 0 || std::fflush(to_) != 0) return {{}, EPIPE};
+  if (!Send(line)) return {{}, lost_};
   std::string answer;
-  while (ReadLine(from_, answer)) {
+  while (ReadAnswerLine(answer)) {
     std::vector<std::string> f = Fields(answer);
     if (f[0] == "Z") {
       r.error = f.size() > 1 ? std::atoi(f[1].c_str()) : EIO;
+      // A server that let a request time out is not asked again: the host is lost.
+      if (r.error == ETIMEDOUT) GiveUp(ETIMEDOUT);
       return r;
     }
-    if (f[0] != "E" || f.size() < 7) continue;
+    if (f[0] != "E" || f.size() < 9) continue;
     DirEntry e;
     e.kind = static_cast<EntryKind>(std::atoi(f[1].c_str()));
     e.status.size = std::atoll(f[2].c_str());
@@ -138,9 +232,11 @@ FsResult<std::vector<DirEntry>> SmbLister::Request(const std::string& line) {
     e.status.times.lastWrite = std::atoll(f[4].c_str());
     e.name = f[5];
     e.comment = f[6];
+    e.status.device = std::strtoull(f[7].c_str(), nullptr, 10);
+    e.status.inode = std::strtoull(f[8].c_str(), nullptr, 10);
     r.value.push_back(std::move(e));
   }
-  return {{}, EPIPE};  // the helper went away
+  return {{}, lost_};
 }
 
 FsResult<std::vector<DirEntry>> SmbLister::Shares(const std::string& host) {
@@ -153,6 +249,13 @@ FsResult<std::unique_ptr<DirectoryListing>> SmbLister::List(const std::string& f
   return {std::make_unique<VectorListing>(std::move(r.value)), 0};
 }
 
+FsResult<FileStatus> SmbLister::Status(const std::string& path) {
+  FsResult<std::vector<DirEntry>> r = Request("T\t" + PercentEncode(path) + "\n");
+  if (!r.ok()) return {{}, r.error};
+  if (r.value.empty()) return {{}, EIO};
+  return {r.value.front().status, 0};
+}
+
 int SmbLister::Serve(FILE* in, FILE* out) {
   std::shared_ptr<SmbCredentialsProvider> credentials = std::make_shared<GuestCredentials>();
   std::unique_ptr<SmbFileSystem> fs;
@@ -163,15 +266,30 @@ int SmbLister::Serve(FILE* in, FILE* out) {
       credentials = std::make_shared<FixedCredentials>(SmbCredentials{f[1], f[2], f[3]});
     } else if (f[0] == "A" && f.size() >= 3) {
       SmbFileSystem::SetHostAddress(f[1], f[2]);
-    } else if ((f[0] == "S" || f[0] == "L") && f.size() >= 2) {
+    } else if ((f[0] == "S" || f[0] == "L" || f[0] == "T") && f.size() >= 2) {
       if (!fs) fs = std::make_unique<SmbFileSystem>(credentials);
-      auto listing = fs->List(f[0] == "S" ? "\\\\" + f[1] : f[1]);
-      if (listing.ok()) {
-        Answer(out, *listing.value);
+      if (f[0] == "T") {
+        FsResult<FileStatus> st = fs->Status(f[1]);
+        if (st.ok()) {
+          DirEntry e;
+          e.kind = EntryKind::Other;
+          e.status = st.value;
+          AnswerEntry(out, e);
+        }
+        std::fprintf(out, "Z\t%d\n", st.error);
       } else {
-        std::fprintf(out, "Z\t%d\n", listing.error);
+        const std::string folder = f[0] == "S" ? "\\\\" + f[1] : f[1];
+        auto listing = fs->List(folder);
+        if (!listing.ok()) {
+          std::fprintf(out, "Z\t%d\n", listing.error);
+        } else if (f[0] == "S") {
+          while (std::optional<DirEntry> e = listing.value->Next()) AnswerEntry(out, *e);
+          std::fprintf(out, "Z\t%d\n", listing.value->Error());
+        } else {
+          AnswerListing(out, *fs, folder, *listing.value);
+        }
       }
-      std::fflush(out);
+      if (std::fflush(out) != 0) return 1;  // nobody listens any more
     }
   }
   return 0;

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "common/net/SmbLister.h"
@@ -120,6 +122,17 @@ std::vector<HostInfo> AvahiHosts(int timeoutMs) {
   return hosts;
 }
 
+// Runs `work` on a thread of its own where the system gives one, else here and now: a search
+// of a big range must not end the program because threads ran out.
+std::thread Beside(const std::function<void()>& work) {
+  try {
+    return std::thread(work);
+  } catch (const std::system_error&) {
+    work();
+    return {};
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> WsDiscoveryProbe(int timeoutMs) {
@@ -183,14 +196,26 @@ SmbNetwork::SmbNetwork(SmbNetworkOptions options)
       asUser_(options_.credentials ? options_.credentials : std::make_shared<GuestCredentials>()),
       asGuest_(std::make_shared<GuestCredentials>()) {}
 
-std::vector<std::string> SmbNetwork::ExpandRange(const std::string& range) {
+std::vector<std::string> SmbNetwork::ExpandRange(const std::string& range, std::string* error) {
   std::vector<std::string> out;
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    return std::vector<std::string>{};
+  };
+  const std::string form = "\"" + range + "\" is not a range (a.b.c.d/nn or a.b.c.d-e.f.g.h)";
   uint32_t first = 0, last = 0;
   if (size_t slash = range.find('/'); slash != std::string::npos) {
     auto base = ParseIPv4(range.substr(0, slash));
     char* end = nullptr;
+    errno = 0;
     long bits = std::strtol(range.c_str() + slash + 1, &end, 10);
-    if (!base || *end != '\0' || bits < 16 || bits > 32) return out;
+    if (!base || end == range.c_str() + slash + 1 || *end != '\0' || errno != 0 || bits < 0 || bits > 32) {
+      return refuse(form);
+    }
+    if (bits < 16) {
+      return refuse("\"" + range + "\" holds " + std::to_string((1ull << (32 - bits)) - 2) +
+                    " addresses; at most " + std::to_string(kMaxSweep) + " are swept (/16 or longer)");
+    }
     const uint32_t mask = bits == 32 ? 0xffffffffu : ~((1u << (32 - bits)) - 1);
     first = *base & mask;
     last = first | ~mask;
@@ -201,11 +226,16 @@ std::vector<std::string> SmbNetwork::ExpandRange(const std::string& range) {
   } else if (size_t dash = range.find('-'); dash != std::string::npos) {
     auto a = ParseIPv4(range.substr(0, dash));
     auto b = ParseIPv4(range.substr(dash + 1));
-    if (!a || !b || *b < *a || *b - *a >= 65536) return out;
+    if (!a || !b) return refuse(form);
+    if (*b < *a) return refuse("\"" + range + "\" ends before it starts");
+    if (*b - *a >= kMaxSweep) {
+      return refuse("\"" + range + "\" holds " + std::to_string(uint64_t{*b} - *a + 1) +
+                    " addresses; at most " + std::to_string(kMaxSweep) + " are swept");
+    }
     first = *a;
     last = *b;
   } else {
-    return out;
+    return refuse(form);
   }
   for (uint64_t v = first; v <= last; ++v) out.push_back(FormatIPv4(static_cast<uint32_t>(v)));
   return out;
@@ -238,7 +268,7 @@ bool SmbNetwork::AnswersOn445(const std::string& address, int timeoutMs) {
   return ok;
 }
 
-bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
+bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) {
   std::vector<HostInfo> found;
   std::set<std::string> seenNames, seenAddresses;
   auto add = [&](HostInfo h) {
@@ -271,29 +301,32 @@ bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
   if (!candidates.empty()) {
     std::vector<char> answered(candidates.size(), 0);
     std::atomic<size_t> next{0};
-    std::vector<std::thread> sweepers;
     const int workers = std::min<int>(kSweepThreads, static_cast<int>(candidates.size()));
+    std::vector<std::thread> sweepers;
+    sweepers.reserve(static_cast<size_t>(workers));
     for (int w = 0; w < workers; ++w) {
-      sweepers.emplace_back([&] {
-        for (size_t i = next++; i < candidates.size(); i = next++) {
+      sweepers.push_back(Beside([&] {
+        for (size_t i = next++; i < candidates.size() && !stop; i = next++) {
           answered[i] = AnswersOn445(candidates[i], options_.connectTimeoutMs) ? 1 : 0;
         }
-      });
+      }));
     }
-    for (auto& t : sweepers) t.join();
+    for (auto& t : sweepers) {
+      if (t.joinable()) t.join();
+    }
     for (size_t i = 0; i < candidates.size(); ++i) {
       if (answered[i]) add({NameOf(candidates[i]), candidates[i]});
     }
   }
 
-  if (options_.discovery) {
+  if (options_.discovery && !stop) {
     std::vector<HostInfo> avahi;
     std::vector<std::string> browsed;
-    std::thread avahiThread([&] { avahi = AvahiHosts(options_.probeTimeoutMs); });
-    std::thread browseThread([&] { browsed = SmbFileSystem::BrowseListServers(options_.probeTimeoutMs); });
+    std::thread avahiThread = Beside([&] { avahi = AvahiHosts(options_.probeTimeoutMs); });
+    std::thread browseThread = Beside([&] { browsed = SmbFileSystem::BrowseListServers(options_.probeTimeoutMs); });
     std::vector<std::string> wsd = WsDiscoveryProbe(options_.probeTimeoutMs);
-    avahiThread.join();
-    browseThread.join();
+    if (avahiThread.joinable()) avahiThread.join();
+    if (browseThread.joinable()) browseThread.join();
     for (const std::string& a : wsd) add({NameOf(a), a});
     for (auto& h : avahi) add(std::move(h));
     for (const std::string& name : browsed) add({name, ""});  // the library resolves these names
@@ -307,7 +340,7 @@ bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts) {
   return true;
 }
 
-std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host) {
+std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host, const std::atomic<bool>& stop) {
   // A host that does not answer on 445 is not worth a library call. A name from a browse list
   // has no address here: the library resolves it its own way.
   if (!host.address.empty() && !AnswersOn445(host.address, options_.connectTimeoutMs * 3)) {
@@ -317,14 +350,16 @@ std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host) {
   std::vector<std::optional<SmbCredentials>> identities;
   if (options_.credentials) identities.push_back(options_.credentials->CredentialsFor(host.name, ""));
   identities.push_back(std::nullopt);
-  for (size_t i = 0; i < identities.size(); ++i) {
+  for (size_t i = 0; i < identities.size() && !stop; ++i) {
     ShareListing out;
     std::vector<DirEntry> entries;
     // Each host gets a listing process of its own, so hosts are walked side by side; without
     // the helper the listing runs here, one library call at a time.
-    if (std::unique_ptr<SmbLister> lister = SmbLister::Start(identities[i])) {
+    if (std::unique_ptr<SmbLister> lister = SmbLister::Start(identities[i], &stop)) {
       if (!host.address.empty() && host.address != host.name) lister->SetHostAddress(host.name, host.address);
       FsResult<std::vector<DirEntry>> shares = lister->Shares(host.name);
+      // A host that does not answer is not asked again as someone else.
+      if (IsHostLostError(shares.error)) return std::nullopt;
       if (!shares.ok()) continue;
       entries = std::move(shares.value);
       out.owner = std::shared_ptr<FileSystem>(std::move(lister));
@@ -332,6 +367,7 @@ std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host) {
     } else {
       SmbFileSystem* fs = identities[i] ? &asUser_ : &asGuest_;
       auto listing = fs->List("\\\\" + host.name);
+      if (IsHostLostError(listing.error)) return std::nullopt;
       if (!listing.ok()) continue;
       while (auto e = listing.value->Next()) entries.push_back(std::move(*e));
       out.files = fs;

@@ -28,12 +28,14 @@ class SmbNetwork final : public NetworkBrowser {
  public:
   explicit SmbNetwork(SmbNetworkOptions options);
 
-  bool EnumerateHosts(std::vector<HostInfo>& hosts) override;
-  std::optional<ShareListing> ListShares(const HostInfo& host) override;
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
 
-  // Expands "a.b.c.d/nn" or "a.b.c.d-e.f.g.h" into addresses (at most 65,536); empty when the
-  // text is neither.
-  static std::vector<std::string> ExpandRange(const std::string& range);
+  // At most this many addresses are swept, all ranges together.
+  static constexpr size_t kMaxSweep = 65536;
+  // Expands "a.b.c.d/nn" or "a.b.c.d-e.f.g.h" into addresses (at most kMaxSweep); empty when
+  // the text is neither, or holds more, and then `error` (if given) says which.
+  static std::vector<std::string> ExpandRange(const std::string& range, std::string* error = nullptr);
   // Whether TCP port 445 of `address` accepts a connection within the timeout.
   static bool AnswersOn445(const std::string& address, int timeoutMs);
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "lanorama/engine/SafeText.h"
+
 namespace lan::lanorama {
 
 ConsoleSearchObserver::ConsoleSearchObserver(FILE* err) : err_(err), terminal_(isatty(fileno(err)) != 0) {}
@@ -10,7 +12,8 @@ ConsoleSearchObserver::~ConsoleSearchObserver() {
   if (lineOpen_) std::fputc('\n', err_);
 }
 
-void ConsoleSearchObserver::SetStatusText(const std::string& text) {
+void ConsoleSearchObserver::SetStatusText(const std::string& raw) {
+  const std::string text = OneLineText(raw);
   std::lock_guard lock(mutex_);
   if (text == last_) return;  // the progress text repeats every pass
   last_ = text;
@@ -27,7 +30,9 @@ void ConsoleSearchObserver::ShowError(const std::string& text, const std::string
   std::lock_guard lock(mutex_);
   if (lineOpen_) std::fputc('\n', err_);
   lineOpen_ = false;
-  std::fprintf(err_, "%s: %s\n", caption.empty() ? "Lanorama" : caption.c_str(), text.c_str());
+  // Texts may hold remote names: nothing in them may drive the terminal.
+  std::fprintf(err_, "%s: %s\n", caption.empty() ? "Lanorama" : OneLineText(caption).c_str(),
+               OneLineText(text).c_str());
   std::fflush(err_);
 }
 

@@ -34,6 +34,9 @@ class CLanoramaDoc {
   std::vector<int> RebuildColumns();
   // A header click on the column at `position` of the current set.
   bool SortByColumn(int position);
+  // Sorts by the column at `position` of the current set, ascending or descending as asked,
+  // whatever the order was (a choice made by name, not a click).
+  bool SortColumn(int position, bool descending);
 
   // Starts a search unless one runs; returns whether it started.
   bool StartSearch();

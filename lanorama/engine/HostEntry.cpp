@@ -4,13 +4,43 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "common/paths/Paths.h"
 
 namespace lan::lanorama {
 
 namespace {
+
 constexpr int kBelowNormalNice = 5;
+constexpr size_t kMaxComment = 63;  // characters of a share's comment that are kept
+
+// The first `count` characters of a UTF-8 text, never part of one.
+std::string FirstCharacters(const std::string& utf8, size_t count) {
+  size_t characters = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const bool starts = (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+    if (starts && characters++ == count) return utf8.substr(0, i);
+  }
+  return utf8;
 }
+
+// What a listing holds: names, kinds, sizes and times, in listing order.
+uint64_t ListingSignature(const std::vector<DirEntry>& entries) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  for (const DirEntry& e : entries) {
+    mix(e.name.data(), e.name.size() + 1);  // with the terminating zero, so names stay apart
+    const int64_t fields[] = {static_cast<int64_t>(e.kind), e.status.size, e.status.times.lastWrite};
+    mix(fields, sizeof fields);
+  }
+  return h;
+}
+
+}  // namespace
 
 HostEntry::~HostEntry() {
   if (worker_.joinable()) worker_.join();
@@ -27,17 +57,20 @@ void HostEntry::HostWorker(const SearchContext& context) {
   state = HOST_RUNNING;
   results.clear();
   try {
-    std::optional<ShareListing> listing = context.network.ListShares(info_);
+    std::optional<ShareListing> listing = context.network.ListShares(info_, context.stop);
     if (listing) {
       const int kind = context.scheme.scheme().listKind;
       for (const ShareInfo& share : listing->shares) {
         if (context.stop) break;
+        // Names ending in "$" are the server's own (IPC$, ADMIN$, C$) or hidden on purpose; the
+        // computer's share list never shows them.
+        if (share.name.empty() || share.name.back() == '$') continue;
         if (!context.scheme.ShareFits(share.name)) continue;
         const std::string path = remoteName() + "\\" + share.name;
         if (kind == LIST_SHARES) {
-          results.push_back(MakeShareRecord(context.pool, path, share.comment.substr(0, 63)));
+          results.push_back(MakeShareRecord(context.pool, path, FirstCharacters(share.comment, kMaxComment)));
         } else if (kind == LIST_FILES && share.disk && listing->files != nullptr) {
-          WalkFolder(context, *listing->files, path);
+          if (!WalkShare(context, *listing->files, path)) break;
         }
       }
     }
@@ -50,26 +83,63 @@ void HostEntry::HostWorker(const SearchContext& context) {
   context.completion.release();
 }
 
-void HostEntry::WalkFolder(const SearchContext& context, FileSystem& files,
-                           const std::string& folder) {
+bool HostEntry::WalkShare(const SearchContext& context, FileSystem& files, const std::string& share) {
+  ShareWalk walk{files, {}, {}, false};
+  FsResult<FileStatus> root = files.Status(share);
+  if (root.ok() && root.value.hasIdentity()) walk.entered.insert({root.value.device, root.value.inode});
+  if (IsHostLostError(root.error)) return false;
+  WalkFolder(context, walk, share);
+  return !walk.hostLost;
+}
+
+void HostEntry::WalkFolder(const SearchContext& context, ShareWalk& walk, const std::string& folder) {
+  if (static_cast<int>(walk.listingsAbove.size()) >= kMaxDepth) return;
   try {
-    auto listing = files.List(folder);
-    if (!listing.ok()) return;  // no access, gone, not a folder: skipped silently
+    auto listing = walk.files.List(folder);
+    if (!listing.ok()) {  // no access, gone, not a folder: skipped silently
+      if (IsHostLostError(listing.error)) walk.hostLost = true;
+      return;
+    }
+    std::vector<DirEntry> entries;
     while (!context.stop) {
       std::optional<DirEntry> e = listing.value->Next();
       if (!e) break;
+      entries.push_back(std::move(*e));
+    }
+    if (IsHostLostError(listing.value->Error())) walk.hostLost = true;
+    listing.value.reset();
+    // A folder that lists exactly as one it lies in is that folder again, reached through a
+    // link the server gives no file id for.
+    const uint64_t signature = ListingSignature(entries);
+    if (std::find(walk.listingsAbove.begin(), walk.listingsAbove.end(), signature) != walk.listingsAbove.end()) {
+      return;
+    }
+    walk.listingsAbove.push_back(signature);
+    for (const DirEntry& e : entries) {
+      if (context.stop) break;
       // Names are data: one that could not be one part of a path is passed over.
-      if (!IsPlainName(e->name)) continue;
-      if (e->kind == EntryKind::Directory || e->status.isDirectory()) {
-        WalkFolder(context, files, folder + "\\" + e->name);
+      if (!IsPlainName(e.name)) continue;
+      const std::string path = folder + "\\" + e.name;
+      if (e.kind == EntryKind::Directory || e.status.isDirectory()) {
+        if (walk.hostLost) continue;
+        // Each real folder is entered once, however many links lead to it.
+        FileStatus identity = e.status;
+        if (!identity.hasIdentity()) {
+          FsResult<FileStatus> st = walk.files.Status(path);
+          if (st.ok()) identity = st.value;
+          if (IsHostLostError(st.error)) walk.hostLost = true;
+          if (walk.hostLost) continue;
+        }
+        if (identity.hasIdentity() && !walk.entered.insert({identity.device, identity.inode}).second) continue;
+        WalkFolder(context, walk, path);
         continue;
       }
-      const uint64_t size = static_cast<uint64_t>(e->status.size);
-      if (context.scheme.FileFits(e->name, size)) {
-        results.push_back(MakeFileRecord(context.pool, folder + "\\" + e->name, size,
-                                         FileTimeFromUnixNs(e->status.times.lastWrite)));
+      const uint64_t size = static_cast<uint64_t>(e.status.size);
+      if (context.scheme.FileFits(e.name, size)) {
+        results.push_back(MakeFileRecord(context.pool, path, size, FileTimeFromUnixNs(e.status.times.lastWrite)));
       }
     }
+    walk.listingsAbove.pop_back();
   } catch (...) {
     context.observer.ShowError(folder, "Critical Error while searching in");
   }

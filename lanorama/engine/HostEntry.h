@@ -3,8 +3,11 @@
 // those that fit the scheme and walks them, and the results it collects.
 
 #include <atomic>
+#include <cstdint>
 #include <semaphore>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/net/NetworkBrowser.h"
@@ -42,10 +45,25 @@ class HostEntry {
   std::atomic<int> state{HOST_RUNNING};
   std::vector<FoundFile*> results;  // written by the worker until state is HOST_FINISHED
 
-  void WalkFolder(const SearchContext& context, FileSystem& files, const std::string& folder);
+  // Walks one share, from its UNC name down. False when the host was lost on the way (it
+  // stopped answering, or its listing helper died): nothing more is asked of it.
+  bool WalkShare(const SearchContext& context, FileSystem& files, const std::string& share);
+
+  // Walks stay this many folders deep at most: the last guard against a server that makes up
+  // folders without end.
+  static constexpr int kMaxDepth = 128;
 
  private:
+  // One share's walk: the real folders entered so far, and the listings on the way down.
+  struct ShareWalk {
+    FileSystem& files;
+    std::set<std::pair<uint64_t, uint64_t>> entered;  // device, inode
+    std::vector<uint64_t> listingsAbove;               // signatures of the folders on the path
+    bool hostLost = false;
+  };
+
   void HostWorker(const SearchContext& context);
+  void WalkFolder(const SearchContext& context, ShareWalk& walk, const std::string& folder);
 
   HostInfo info_;
   std::thread worker_;

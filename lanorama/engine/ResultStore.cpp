@@ -185,6 +185,13 @@ bool ResultStore::SortByColumn(int columnId) {
   return true;
 }
 
+void ResultStore::SortBy(Order order, int direction) {
+  std::unique_lock lock(mutex_);
+  order_ = order;
+  direction_ = direction < 0 ? -1 : 1;
+  SortIndex(index_, order_, direction_);
+}
+
 void ResultStore::SetOrder(Order order) {
   std::unique_lock lock(mutex_);
   order_ = order;

@@ -40,6 +40,8 @@ class ResultStore {
   bool SortByColumn(int columnId);
   // The order the view sets when it rebuilds its columns.
   void SetOrder(Order order);
+  // Sorts by `order` in `direction` (+1 ascending, -1 descending), whatever the current order.
+  void SortBy(Order order, int direction);
 
   Order currentOrder() const { return order_; }
   int direction() const { return direction_; }

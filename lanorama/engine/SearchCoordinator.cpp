@@ -11,6 +11,7 @@
 #include <ctime>
 #include <list>
 #include <semaphore>
+#include <system_error>
 
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
@@ -73,6 +74,14 @@ bool CLanoramaDoc::SortByColumn(int position) {
   return store_.SortByColumn(columnSet_[position]);
 }
 
+bool CLanoramaDoc::SortColumn(int position, bool descending) {
+  if (position < 0 || position >= static_cast<int>(columnSet_.size())) return false;
+  std::optional<Order> order = OrderForColumn(columnSet_[position]);
+  if (!order) return false;
+  store_.SortBy(*order, descending ? -1 : 1);
+  return true;
+}
+
 int64_t CLanoramaDoc::secondsSinceStart() const {
   return (clock_.MonotonicMs() - startMs_.load()) / 1000;
 }
@@ -82,10 +91,15 @@ bool CLanoramaDoc::StartSearch() {
   if (searching_) return false;
   if (coordinator_.joinable()) coordinator_.join();  // the last search's thread has ended
   searching_ = true;
-  coordinator_ = std::thread([this] {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLowestNice);
-    SearchCoordinator();
-  });
+  try {
+    coordinator_ = std::thread([this] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLowestNice);
+      SearchCoordinator();
+    });
+  } catch (const std::system_error&) {  // no thread to be had: no search, and none running
+    searching_ = false;
+    return false;
+  }
   return true;
 }
 
@@ -110,7 +124,7 @@ void CLanoramaDoc::SearchCoordinator() {
     remainingHosts_ = 0;
 
     std::vector<HostInfo> found;
-    listed = network_.EnumerateHosts(found);
+    listed = network_.EnumerateHosts(found, stop_);
     lastEnd_ = !listed ? SearchEnd::ListingFailed
                        : (found.empty() ? SearchEnd::NoComputers : SearchEnd::Completed);
     if (listed && found.empty()) {

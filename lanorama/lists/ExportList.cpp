@@ -7,23 +7,12 @@
 
 #include "common/paths/Paths.h"
 #include "common/text/Text.h"
+#include "lanorama/engine/SafeText.h"
 
 namespace lan::lanorama {
 namespace {
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string Escape(std::string_view text) { return MarkupText(text); }
 
 std::string TimeText(uint64_t modified) {
   if (modified == 0) return {};
@@ -82,7 +71,7 @@ ExportResult ExportList(const std::vector<const FoundFile*>& records, const std:
     }
     case EXPORT_M3U:
       out = "#EXTM3U\r\n";
-      for (const FoundFile* r : records) out += link(r) + "\r\n";
+      for (const FoundFile* r : records) out += OneLineText(link(r)) + "\r\n";
       break;
     case EXPORT_ASX:
       out = kAsxHeader;
@@ -98,7 +87,7 @@ ExportResult ExportList(const std::vector<const FoundFile*>& records, const std:
       break;
     case EXPORT_DSK:
       for (const FoundFile* r : records) {
-        out += std::string(r->path()) + "\t" + std::to_string(r->size) + "\t" + TimeText(r->modified) + "\r\n";
+        out += OneLineText(r->path()) + "\t" + std::to_string(r->size) + "\t" + TimeText(r->modified) + "\r\n";
       }
       break;
     default:

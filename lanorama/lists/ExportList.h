@@ -21,7 +21,8 @@ struct ExportResult {
 
 // Writes every record, in the order given. The web page is windows-1251, as its header
 // declares (other characters as numeric references); the other formats are UTF-8. Names and
-// links are escaped where HTML and XML give characters a meaning.
+// links are escaped where HTML and XML give characters a meaning, and control characters never
+// reach a file raw: the line-based lists (M3U, DiskDir) keep one record per line.
 ExportResult ExportList(const std::vector<const FoundFile*>& records, const std::string& path,
                         int format, const ExportOptions& options = {});
 

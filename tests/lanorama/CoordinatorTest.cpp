@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "common/fs/FaultyFileSystem.h"
 #include "common/fs/LocalFileSystem.h"
 #include "common/net/FolderNetwork.h"
 #include "lanorama/engine/CLanoramaDoc.h"
@@ -35,10 +44,12 @@ class RecordingObserver final : public SearchObserver {
 class PartlyClosedNetwork final : public NetworkBrowser {
  public:
   PartlyClosedNetwork(FolderNetwork& inner, std::string closed) : inner_(inner), closed_(std::move(closed)) {}
-  bool EnumerateHosts(std::vector<HostInfo>& hosts) override { return inner_.EnumerateHosts(hosts); }
-  std::optional<ShareListing> ListShares(const HostInfo& host) override {
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override {
+    return inner_.EnumerateHosts(hosts, stop);
+  }
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override {
     if (host.name == closed_) return std::nullopt;
-    return inner_.ListShares(host);
+    return inner_.ListShares(host, stop);
   }
 
  private:
@@ -147,6 +158,205 @@ TEST_F(CoordinatorTest, ClosingDuringASearchWaitsForEveryThread) {
     EXPECT_TRUE(doc.searching());
   }  // destroyed at once: no thread may outlive it
   SUCCEED();
+}
+
+// ---- The share walk under hostile trees and hosts -------------------------------------------
+
+namespace walk {
+
+// A server that gives no file ids: every status and listing entry without device and inode.
+class NoIdentityFiles final : public FileSystem {
+ public:
+  explicit NoIdentityFiles(FileSystem& inner) : inner_(inner) {}
+  FsResult<std::unique_ptr<File>> Open(const std::string& p, OpenMode m) override { return inner_.Open(p, m); }
+  FsResult<FileStatus> Status(const std::string& p) override {
+    FsResult<FileStatus> r = inner_.Status(p);
+    r.value.device = r.value.inode = 0;
+    return r;
+  }
+  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
+    auto r = inner_.List(folder);
+    if (!r.ok()) return r;
+    std::vector<DirEntry> entries;
+    while (auto e = r.value->Next()) {
+      e->status.device = e->status.inode = 0;
+      entries.push_back(std::move(*e));
+    }
+    return {std::make_unique<Entries>(std::move(entries)), 0};
+  }
+  int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
+  int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
+  int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
+  int Remove(const std::string& p) override { return inner_.Remove(p); }
+
+ private:
+  class Entries final : public DirectoryListing {
+   public:
+    explicit Entries(std::vector<DirEntry> e) : e_(std::move(e)) {}
+    std::optional<DirEntry> Next() override {
+      if (i_ >= e_.size()) return std::nullopt;
+      return e_[i_++];
+    }
+    int Error() const override { return 0; }
+
+   private:
+    std::vector<DirEntry> e_;
+    size_t i_ = 0;
+  };
+  FileSystem& inner_;
+};
+
+// A FolderNetwork whose shares are walked through a wrapper of the test's choice.
+class WrappedNetwork final : public NetworkBrowser {
+ public:
+  using Wrap = std::function<FileSystem*(const HostInfo&, FileSystem&)>;
+  WrappedNetwork(FolderNetwork& inner, Wrap wrap) : inner_(inner), wrap_(std::move(wrap)) {}
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override {
+    return inner_.EnumerateHosts(hosts, stop);
+  }
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override {
+    std::optional<ShareListing> l = inner_.ListShares(host, stop);
+    if (l) l->files = wrap_(host, *l->files);
+    return l;
+  }
+
+ private:
+  FolderNetwork& inner_;
+  Wrap wrap_;
+};
+
+}  // namespace walk
+
+// A search that must end by itself; one that does not is stopped after a minute and fails.
+std::vector<std::string> SearchThatEnds(NetworkBrowser& network, const std::string& scheme, RecordingObserver& observer) {
+  CLanoramaDoc doc(network, observer);
+  doc.SelectScheme(*FindSchemeSlot(doc.schemes(), scheme));
+  const auto columns = doc.RebuildColumns();
+  EXPECT_TRUE(doc.StartSearch());
+  for (int i = 0; i < 600 && doc.searching(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(doc.searching()) << "the walk never ended";
+  if (doc.searching()) return {};  // the document's end stops it
+  std::vector<std::string> rows;
+  doc.store().Read([&](const std::vector<FoundFile*>& index) {
+    for (const FoundFile* r : index) rows.push_back(CellText(*r, COL_FULL_NAME));
+  });
+  return rows;
+}
+
+TEST_F(CoordinatorTest, LinksBackUpTheTreeEnterEachRealFolderOnce) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> films;                               // under the share
+    std::vector<std::pair<std::string, std::string>> links;       // link, target
+    size_t rows;            // with file ids: each real film once
+    size_t rowsWithoutIds;  // without: loops are cut, a second road to a folder is not
+  };
+  const Case cases[] = {
+      {"two links to the share root", {"Kino/a.avi"}, {{"Kino/up1", ".."}, {"Kino/up2", ".."}}, 1, 1},
+      {"links to every ancestor of a deep folder", {"a/b/c/a.avi", "a/b/b.avi"},
+       {{"a/b/c/top", "../../.."}, {"a/b/c/mid", "../.."}, {"a/b/back", ".."}, {"a/b/c/self", "."}}, 2, 2},
+      {"two folders that lead into each other", {"x/a.avi", "y/b.avi"}, {{"x/toy", "../y"}, {"y/tox", "../x"}}, 2, 4},
+      {"a second name for a folder", {"x/a.avi"}, {{"alias", "x"}}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    for (bool ids : {true, false}) {
+      SCOPED_TRACE(c.what + (ids ? "" : ", a server without file ids"));
+      TempDir net;
+      const std::string share = net / "PC1/Films";
+      for (const auto& f : c.films) MakeFile(share + "/" + f, 150'000'000);
+      for (const auto& [link, target] : c.links) ASSERT_EQ(::symlink(target.c_str(), (share + "/" + link).c_str()), 0);
+      FolderNetwork folders(net.path());
+      std::vector<std::unique_ptr<walk::NoIdentityFiles>> wrappers;
+      walk::WrappedNetwork network(folders, [&](const HostInfo&, FileSystem& files) -> FileSystem* {
+        if (ids) return &files;
+        wrappers.push_back(std::make_unique<walk::NoIdentityFiles>(files));
+        return wrappers.back().get();
+      });
+      std::vector<std::string> rows = SearchThatEnds(network, "Film", observer);
+      EXPECT_EQ(rows.size(), ids ? c.rows : c.rowsWithoutIds) << ::testing::PrintToString(rows);
+      for (const auto& f : c.films) {
+        const std::string name = f.substr(f.rfind('/') + 1);
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.ends_with(name); })) << name;
+      }
+    }
+  }
+}
+
+TEST_F(CoordinatorTest, AHostLostMidWalkEndsItsWalkAndKeepsWhatItFound) {
+  struct Case {
+    int error;
+    bool hostLost;  // the rest of the host is not asked for; otherwise only that folder is passed over
+  };
+  const Case cases[] = {{ETIMEDOUT, true}, {EPIPE, true}, {ECONNRESET, true}, {ECANCELED, true},
+                        {EACCES, false}, {ENOENT, false}, {EIO, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TempDir net;
+    for (int d = 0; d < 4; ++d) MakeFile(net / "PC1/Films/d" + std::to_string(d) + "/film" + std::to_string(d) + ".avi", 150'000'000);
+    MakeFile(net / "PC1/Films/root.avi", 150'000'000);
+    MakeFile(net / "PC2/Films/other.avi", 150'000'000);
+    // The folders in the order the walk meets them; the second one fails.
+    std::vector<std::string> order;
+    auto listing = LocalFileSystem::Instance().List(net / "PC1/Films");
+    while (auto e = listing.value->Next()) {
+      if (e->kind == EntryKind::Directory) order.push_back(e->name);
+    }
+    ASSERT_EQ(order.size(), 4u);
+    FolderNetwork folders(net.path());
+    std::vector<std::unique_ptr<FaultyFileSystem>> faulty;
+    walk::WrappedNetwork network(folders, [&](const HostInfo& host, FileSystem& files) -> FileSystem* {
+      faulty.push_back(std::make_unique<FaultyFileSystem>(files));
+      if (host.name == "PC1") faulty.back()->FailListingAfter("\\\\PC1\\Films\\" + order[1], 0, c.error);
+      return faulty.back().get();
+    });
+    std::vector<std::string> rows = SearchThatEnds(network, "Film", observer);
+    auto found = [&](const std::string& name) {
+      return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.ends_with("\\" + name); });
+    };
+    EXPECT_TRUE(found("other.avi")) << "the search goes on with the other hosts";
+    EXPECT_TRUE(found("film" + order[0].substr(1) + ".avi")) << "what the host gave before stays";
+    EXPECT_FALSE(found("film" + order[1].substr(1) + ".avi"));
+    for (size_t i = 2; i < order.size(); ++i) {
+      EXPECT_EQ(found("film" + order[i].substr(1) + ".avi"), !c.hostLost) << order[i];
+    }
+  }
+}
+
+TEST_F(CoordinatorTest, SharesEndingInDollarAreNeitherListedNorWalked) {
+  for (const std::string share : {"Films", "films$", "IPC$", "ADMIN$", "Video$", "$"}) {
+    MakeFile(root / "PC1/" + share + "/film.avi", 150'000'000);
+  }
+  FolderNetwork network(root.path());
+  EXPECT_EQ(Search(network, "All Sharing"), std::vector<std::string>{"Films|PC1||"});
+  EXPECT_EQ(Search(network, "Film"), std::vector<std::string>{"film|Films|150000000|\\\\PC1\\Films\\film.avi|"});
+}
+
+TEST_F(CoordinatorTest, ShareCommentsAreCutAt63CharactersNeverInsideOne) {
+  const std::string cyrillic70 = [] {
+    std::string s;
+    for (int i = 0; i < 70; ++i) s += "Ж";
+    return s;
+  }();
+  struct Case {
+    std::string comment, kept;
+  };
+  const Case cases[] = {
+      {cyrillic70, cyrillic70.substr(0, 63 * 2)},
+      {std::string(62, 'a') + "ЖЖ", std::string(62, 'a') + "Ж"},
+      {std::string(62, 'a') + "日本", std::string(62, 'a') + "日"},
+      {std::string(62, 'a') + "😀😀", std::string(62, 'a') + "😀"},
+      {std::string(63, 'a'), std::string(63, 'a')},
+      {std::string(61, 'a') + "Жx", std::string(61, 'a') + "Жx"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Host("PC1", "s" + std::to_string(10 + i), 0, cases[i].comment);
+  }
+  FolderNetwork network(root.path());
+  const auto rows = Search(network, "All Sharing");
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(rows[i], "s" + std::to_string(10 + i) + "|PC1|" + cases[i].kept + "|") << cases[i].comment;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/text/Text.h"
 #include "lanorama/lists/ExportDialogLogic.h"
+#include "lanorama/engine/SafeText.h"
 #include "lanorama/lists/ExportList.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace lan::lanorama {
@@ -67,6 +71,82 @@ TEST_F(ExportTest, ShareListAndHostileNames) {
   // Characters outside windows-1251 become references in the page.
   EXPECT_NE(Export({MakeFileRecord(pool, "\\\\PC\\s\\日本.avi", 1, 0)}, EXPORT_HTML).find("&#26085;&#26412;.avi"),
             std::string::npos);
+}
+
+// Names that hold control characters, line breaks of other kinds, and bytes that are not UTF-8.
+const std::vector<std::string> kUnruly = {
+    "line\nbreak", "carriage\rreturn", "tab\there", "esc\x1b[2Jclear", "bell\x07", "del\x7f",
+    "nel\xC2\x85", "csi\xC2\x9B" "31m", "sep\xE2\x80\xA8line", "para\xE2\x80\xA9graph", "raw\xFF\x9B" "byte",
+    "cut\xD0", "unit\x1f", "nul-less\x01",
+};
+
+bool HasControlBytes(const std::string& text, const std::string& allowed) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 || c == 0x7F) && allowed.find(static_cast<char>(c)) == std::string::npos) return true;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      return true;  // a C1 control
+    }
+  }
+  return false;
+}
+
+TEST(SafeText, ControlCharactersBecomeVisibleAndMarkupStaysWellFormed) {
+  struct Case {
+    std::string in, oneLine, markup;
+  };
+  const Case cases[] = {
+      {"plain Фильм.avi", "plain Фильм.avi", "plain Фильм.avi"},
+      {"a\nb", "a␊b", "a&#10;b"},
+      {"a\tb", "a␉b", "a&#9;b"},
+      {"a\rb", "a␍b", "a&#13;b"},
+      {"\x1b[31mred", "␛[31mred", "␛[31mred"},
+      {"nul\x01", "nul␁", "nul␁"},
+      {"del\x7f", "del␡", "del&#127;"},
+      {"nel\xC2\x85", "nel\xEF\xBF\xBD", "nel&#133;"},
+      {"csi\xC2\x9B", "csi\xEF\xBF\xBD", "csi&#155;"},
+      {"ls\xE2\x80\xA8", "ls\xEF\xBF\xBD", "ls\xE2\x80\xA8"},
+      {"bad\xFF", "bad\xEF\xBF\xBD", "bad\xEF\xBF\xBD"},
+      {"cut\xD0", "cut\xEF\xBF\xBD", "cut\xEF\xBF\xBD"},
+      {"overlong\xC0\xAF", "overlong\xEF\xBF\xBD\xEF\xBF\xBD", "overlong\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate\xED\xA0\x80", "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+       "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"nonchar\xEF\xBF\xBF", "nonchar\xEF\xBF\xBF", "nonchar\xEF\xBF\xBD"},
+      {"a&<>\"b", "a&<>\"b", "a&amp;&lt;&gt;&quot;b"},
+      {"😀日", "😀日", "😀日"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OneLineText(c.in), c.oneLine) << c.in;
+    EXPECT_EQ(MarkupText(c.in), c.markup) << c.in;
+  }
+}
+
+TEST_F(ExportTest, UnrulyNamesKeepOneRecordPerLineAndTheXmlWellFormed) {
+  std::vector<const FoundFile*> records;
+  for (const std::string& name : kUnruly) {
+    records.push_back(MakeFileRecord(pool, "\\\\PC1\\Films\\" + name + ".avi", 150'000'000, 0));
+  }
+  const std::string m3u = Export(records, EXPORT_M3U);
+  EXPECT_EQ(std::count(m3u.begin(), m3u.end(), '\n'), static_cast<long>(records.size() + 1));
+  EXPECT_EQ(std::count(m3u.begin(), m3u.end(), '\r'), static_cast<long>(records.size() + 1));
+  EXPECT_FALSE(HasControlBytes(m3u, "\r\n"));
+  const std::string dsk = Export(records, EXPORT_DSK);
+  EXPECT_EQ(std::count(dsk.begin(), dsk.end(), '\n'), static_cast<long>(records.size()));
+  EXPECT_EQ(std::count(dsk.begin(), dsk.end(), '\t'), static_cast<long>(records.size() * 2)) << "path, size, time";
+  EXPECT_FALSE(HasControlBytes(dsk, "\r\n\t"));
+  EXPECT_FALSE(HasControlBytes(Export(records, EXPORT_HTML), "\r\n"));
+  const std::string asx = Export(records, EXPORT_ASX);
+  EXPECT_FALSE(HasControlBytes(asx, "\r\n"));
+  // What an XML parser says of it.
+  test::WriteLocalFile(dir / "list.asx", asx);
+  test::ProgramOutput parsed = test::RunProgram(
+      {"/usr/bin/env", "python3", "-c",
+       "import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); "
+       "print(len(d.getElementsByTagName('Entry')))",
+       dir / "list.asx"});
+  EXPECT_EQ(parsed.exitCode, 0) << "not well-formed XML";
+  EXPECT_EQ(parsed.out, std::to_string(records.size()) + "\n");
 }
 
 TEST_F(ExportTest, FailuresAreTold) {

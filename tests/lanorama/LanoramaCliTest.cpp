@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 
 #include "common/fs/LocalFileSystem.h"
+#include "common/net/SmbNetwork.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+
+extern "C" char** environ;
 
 namespace lan::test {
 namespace {
@@ -31,6 +38,132 @@ TEST(LanoramaCli, SearchesAFolderNetworkSortsAndExports) {
   TempDir empty;
   EXPECT_EQ(RunProgram({LANORAMA_CLI, "--network-folder", empty.path()}).exitCode, 2);
   EXPECT_EQ(RunProgram({LANORAMA_CLI, "--range", "not-a-range"}).exitCode, 1);
+}
+
+
+class LanoramaCliOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto [path, size] : std::vector<std::pair<std::string, off_t>>{
+             {"PC1/Films/b.avi", 300'000'000}, {"PC1/Films/a.avi", 200'000'000}, {"PC2/Video/c.avi", 250'000'000}}) {
+      WriteLocalFile(net / path, "");
+      ASSERT_EQ(::truncate((net / path).c_str(), size), 0);
+    }
+  }
+  std::vector<std::string> Names(std::vector<std::string> extra) {
+    std::vector<std::string> argv = {LANORAMA_CLI, "--network-folder", net.path(), "--scheme", "Film"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ProgramOutput r = RunProgram(argv);
+    EXPECT_EQ(r.exitCode, 0);
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(r.out)) names.push_back(line.substr(0, line.find('\t')));
+    return names;
+  }
+  TempDir net;
+};
+
+TEST_F(LanoramaCliOptions, SortAndDescendingMeanWhatTheySay) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> names;
+  };
+  const std::vector<std::string> up = {"a", "b", "c"}, down = {"c", "b", "a"};
+  const Case cases[] = {
+      {{}, up},
+      {{"--sort", "File Name"}, up},
+      {{"--sort", "File Name", "--descending"}, down},
+      {{"--descending", "--sort", "File Name"}, down},
+      {{"--descending"}, down},
+      {{"--sort", "Size"}, {"a", "c", "b"}},
+      {{"--sort", "Size", "--descending"}, {"b", "c", "a"}},
+      {{"--sort", "Full Name"}, {"a", "b", "c"}},
+      {{"--sort", "Full Name", "--descending"}, {"c", "b", "a"}},
+      {{"--sort", "Last Folder"}, {"a", "b", "c"}},
+      {{"--sort", "Last Folder", "--descending"}, {"c", "b", "a"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Names(c.args), c.names) << ::testing::PrintToString(c.args);
+}
+
+TEST(LanoramaCli, RemoteNamesWithControlCharactersStayOneRowAndNeverReachTheTerminal) {
+  TempDir net;
+  const std::vector<std::string> names = {"line\nbreak", "tab\there", "esc\x1b[2Jclear", "cr\rhere", "del\x7f",
+                                          "csi\xC2\x9B" "31m", "raw\xFF" "byte", "sep\xE2\x80\xA8" "x"};
+  for (const std::string& n : names) {
+    WriteLocalFile(net / "PC1/Films/" + n + ".avi", "");
+    ASSERT_EQ(::truncate((net / "PC1/Films/" + n + ".avi").c_str(), 150'000'000), 0);
+  }
+  // A share whose own name would set the terminal's title.
+  WriteLocalFile(net / "PC1/Film\x1b]0;owned\x07s/z.avi", "");
+  ASSERT_EQ(::truncate((net / "PC1/Film\x1b]0;owned\x07s/z.avi").c_str(), 150'000'000), 0);
+  ProgramOutput r = RunProgram({LANORAMA_CLI, "--network-folder", net.path(), "--scheme", "Film",
+                                "--export", net / "list.dsk"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), names.size() + 1) << r.out;
+  for (const std::string& row : rows) {
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 3) << row;
+    EXPECT_TRUE(std::none_of(row.begin(), row.end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f;
+    })) << row;
+    EXPECT_EQ(row.find("\xC2\x9B"), std::string::npos);
+  }
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "line␊break\tFilms\t150000000\t\\\\PC1\\Films\\line␊break.avi"),
+            rows.end());
+  const std::string dsk = ReadLocalFile(net / "list.dsk");
+  EXPECT_EQ(std::count(dsk.begin(), dsk.end(), '\n'), static_cast<long>(names.size() + 1));
+}
+
+// Runs the program with its standard output on a pipe that nobody reads any more; the exit
+// status, or 128 + the signal that ended it.
+int RunIntoClosedPipe(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  close(fds[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(LanoramaCli, AReaderThatWentAwayIsAnErrorNotASignal) {
+  TempDir net;
+  WriteLocalFile(net / "PC1/Films/a.avi", "");
+  ASSERT_EQ(::truncate((net / "PC1/Films/a.avi").c_str(), 150'000'000), 0);
+  EXPECT_EQ(RunIntoClosedPipe({LANORAMA_CLI, "--network-folder", net.path(), "--scheme", "Film"}), 1);
+}
+
+TEST(LanoramaCli, ValuesThatCannotBeHadAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--range", "0.0.0.0/0"},
+      {"--range", "10.0.0.0/8"},
+      {"--range", "10.0.0.0/15"},
+      {"--range", "10.0.0.9-10.0.0.1"},
+      {"--range", "10.0.0.0-10.2.0.0"},
+      {"--range", "10.0.0.0/99999999999999999999"},
+      {"--range", "10.0.0.0/"},
+      {"--range", "127.1.0.0/16", "--range", "127.2.0.0/16"},
+      {"--range", "127.1.0.0-127.1.200.0", "--range", "127.2.0.0-127.2.200.0"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> argv = {LANORAMA_CLI, "--no-discovery"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(RunProgram(argv).exitCode, 1) << ::testing::PrintToString(args);
+  }
+  std::string error;
+  EXPECT_TRUE(SmbNetwork::ExpandRange("10.0.0.0/8", &error).empty());
+  EXPECT_NE(error.find("16777214 addresses"), std::string::npos) << error;
+  EXPECT_EQ(SmbNetwork::ExpandRange("10.0.0.0/16").size(), 65534u);
 }
 
 }  // namespace
