@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <thread>
 
+#include "common/net/SmbLister.h"
+#include "common/net/SmbNetwork.h"
+#include "lanorama/engine/CLanoramaDoc.h"
+#include "lanorama/engine/Columns.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestNet.h"
@@ -80,6 +88,156 @@ TEST_F(LanoramaNet, AHostStoppedDuringTheSearchDoesNotStopIt) {
   ASSERT_TRUE(TestNet::Get().StartHost("MUSICBOX"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Lines(r.out), std::vector<std::string>{"Solaris\tKino\t734003200\t\\\\127.0.0.2\\films\\Kino\\Solaris.avi"});
+}
+
+// ODDBOX: a share with links back up its tree (Samba follows them), names with control
+// characters, a hidden share, a printer share and a long Cyrillic comment.
+TEST_F(LanoramaNet, HostileTreesHiddenSharesAndPrintersAreHandled) {
+  REQUIRE_TESTNET();
+  const std::string a = TestNet::Get().Host("ODDBOX").address;
+  ProgramOutput all = Search("All Sharing", {"ODDBOX"});
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_EQ(Lines(all.out), (std::vector<std::string>{
+                                "filmprinter\t" + a + "\tA printer",
+                                "movies\t" + a + "\tКинотеатр «Октябрь»: фильмы, мультфильмы и сериалы для всей сем",
+                            }))
+      << "no IPC$, no films$; the comment cut at 63 characters";
+  ProgramOutput films = Search("Film", {"ODDBOX"});
+  EXPECT_EQ(films.exitCode, 0);
+  const std::string share = "\\\\" + a + "\\movies\\";
+  EXPECT_EQ(Lines(films.out), (std::vector<std::string>{
+                                  "a1\tmore1\t150000000\t" + share + "more1\\a1.avi",
+                                  "a2\tmore2\t150000000\t" + share + "more2\\a2.avi",
+                                  "a3\tmore3\t150000000\t" + share + "more3\\a3.avi",
+                                  "esc␛[2Jclear\todd\t150000000\t" + share + "odd\\esc␛[2Jclear.avi",
+                                  "line␊break\todd\t150000000\t" + share + "odd\\line␊break.avi",
+                                  "root\tmovies\t100000001\t" + share + "root.avi",
+                                  "Solaris2\tKino\t200000000\t" + share + "Kino\\Solaris2.avi",
+                                  "tab␉name\todd\t150000000\t" + share + "odd\\tab␉name.avi",
+                              }))
+      << "each real folder once; hidden and printer shares never walked";
+}
+
+TEST_F(LanoramaNet, AListingHelperThatDiesEndsItsHostNotTheProgram) {
+  REQUIRE_TESTNET();
+  std::unique_ptr<SmbLister> lister = SmbLister::Start(std::nullopt);
+  ASSERT_TRUE(lister) << "lanorama-smb-lister beside the test program";
+  const TestHost& host = TestNet::Get().Host("FILMBOX");
+  ASSERT_TRUE(lister->Shares(host.address).ok());
+  ASSERT_GT(lister->pid(), 0);
+  ASSERT_EQ(::kill(lister->pid(), SIGKILL), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Writing to the dead helper would raise SIGPIPE in this process; it must be an error.
+  for (int i = 0; i < 3; ++i) {
+    auto listing = lister->List("\\\\" + host.address + "\\films");
+    EXPECT_FALSE(listing.ok());
+    EXPECT_TRUE(IsHostLostError(listing.error)) << listing.error;
+  }
+  EXPECT_EQ(lister->pid(), 0) << "the dead helper is reaped";
+}
+
+// Walks through the real listing helper, freezing the host's server at the second folder.
+class FreezingNetwork final : public NetworkBrowser {
+ public:
+  explicit FreezingNetwork(SmbNetwork& inner) : inner_(inner) {}
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override {
+    return inner_.EnumerateHosts(hosts, stop);
+  }
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override {
+    std::optional<ShareListing> l = inner_.ListShares(host, stop);
+    if (l && host.address == TestNet::Get().Host("ODDBOX").address) {
+      files_ = std::make_unique<Files>(*l->files, *this);
+      l->files = files_.get();
+    }
+    return l;
+  }
+  std::atomic<int> listings{0};  // of the frozen host, the one that meets the freeze included
+  std::atomic<bool> frozen{false};
+
+ private:
+  class Files final : public FileSystem {
+   public:
+    Files(FileSystem& inner, FreezingNetwork& net) : inner_(inner), net_(net) {}
+    FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
+      if (++net_.listings == 2) net_.frozen = TestNet::Get().FreezeHost("ODDBOX");
+      return inner_.List(folder);
+    }
+    FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
+    FsResult<std::unique_ptr<File>> Open(const std::string& p, OpenMode m) override { return inner_.Open(p, m); }
+    int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
+    int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
+    int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
+    int Remove(const std::string& p) override { return inner_.Remove(p); }
+
+   private:
+    FileSystem& inner_;
+    FreezingNetwork& net_;
+  };
+  SmbNetwork& inner_;
+  std::unique_ptr<Files> files_;
+};
+
+class NullObserver final : public lanorama::SearchObserver {
+ public:
+  void SetStatusText(const std::string&) override {}
+  void StartRefresh() override {}
+  void StopRefresh() override {}
+  void ShowError(const std::string&, const std::string&) override {}
+};
+
+// Thaws the host whatever the test's outcome.
+struct Thaw {
+  ~Thaw() { TestNet::Get().ThawHost("ODDBOX"); }
+};
+
+TEST_F(LanoramaNet, AHostThatFreezesMidWalkCostsOneTimeOutAndKeepsItsRecords) {
+  REQUIRE_TESTNET();
+  Thaw thaw;
+  SmbNetworkOptions options;
+  options.hosts = {TestNet::Get().Host("ODDBOX").address, TestNet::Get().Host("FILMBOX").address};
+  options.discovery = false;
+  SmbNetwork smb(options);
+  FreezingNetwork network(smb);
+  NullObserver observer;
+  lanorama::CLanoramaDoc doc(network, observer);
+  doc.SelectScheme(*lanorama::FindSchemeSlot(doc.schemes(), "Film"));
+  doc.RebuildColumns();
+  ASSERT_TRUE(doc.StartSearch());
+  doc.WaitForSearch();
+  EXPECT_TRUE(network.frozen);
+  EXPECT_EQ(network.listings, 2) << "after the time-out nothing more is asked of the frozen host";
+  std::vector<std::string> paths;
+  doc.store().Read([&](const std::vector<lanorama::FoundFile*>& index) {
+    for (const auto* r : index) paths.push_back(lanorama::CellText(*r, lanorama::COL_FULL_NAME));
+  });
+  auto has = [&](const std::string& tail) {
+    return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return p.ends_with(tail); });
+  };
+  EXPECT_TRUE(has("\\movies\\root.avi")) << "the frozen host's records so far are kept";
+  EXPECT_TRUE(has("\\films\\Kino\\Solaris.avi")) << "the other host is searched";
+}
+
+TEST_F(LanoramaNet, ClosingDuringASearchEndsItSoonEvenWithAFrozenHost) {
+  REQUIRE_TESTNET();
+  Thaw thaw;
+  SmbNetworkOptions options;
+  options.hosts = {TestNet::Get().Host("ODDBOX").address};
+  options.discovery = false;
+  SmbNetwork smb(options);
+  FreezingNetwork network(smb);
+  NullObserver observer;
+  auto doc = std::make_unique<lanorama::CLanoramaDoc>(network, observer);
+  doc->SelectScheme(*lanorama::FindSchemeSlot(doc->schemes(), "Film"));
+  doc->RebuildColumns();
+  ASSERT_TRUE(doc->StartSearch());
+  for (int i = 0; i < 100 && !network.frozen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(network.frozen);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the walk waits on the frozen server
+  ASSERT_TRUE(doc->searching());
+  const auto start = std::chrono::steady_clock::now();
+  doc.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2)) << "closing waited for the server's time-out";
 }
 
 TEST_F(LanoramaNet, NoComputersExitsWithTwo) {

@@ -108,5 +108,7 @@ bool TestNet::Run(const std::string& verb, const std::string& name) const {
 
 bool TestNet::StopHost(const std::string& name) const { return Run("stop-host", name); }
 bool TestNet::StartHost(const std::string& name) const { return Run("start-host", name); }
+bool TestNet::FreezeHost(const std::string& name) const { return Run("freeze-host", name); }
+bool TestNet::ThawHost(const std::string& name) const { return Run("thaw-host", name); }
 
 }  // namespace lan::test

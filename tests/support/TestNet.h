@@ -39,6 +39,9 @@ class TestNet {
   // Stops or starts one host's smbd; true when the tool succeeded.
   bool StopHost(const std::string& name) const;
   bool StartHost(const std::string& name) const;
+  // Freezes or thaws one host's processes: a frozen host takes connections and answers nothing.
+  bool FreezeHost(const std::string& name) const;
+  bool ThawHost(const std::string& name) const;
 
  private:
   TestNet();
