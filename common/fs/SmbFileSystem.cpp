@@ -2,13 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
-#include <unordered_map>
+#include <type_traits>
+#include <vector>
 
 #include "common/fs/SmbLibrary.h"
 #include "common/paths/Paths.h"
@@ -16,9 +18,13 @@
 
 namespace lan {
 
+namespace {
+class Context;
+}
+
 struct SmbFileSystem::Shared {
   std::shared_ptr<SmbCredentialsProvider> credentials;
-  uint64_t id;
+  std::shared_ptr<Context> context;  // made on first use, under the library lock
 };
 
 namespace {
@@ -29,7 +35,8 @@ const SmbLibrary& Smb() { return *SmbLibrary::Get(); }
 // Samba's client libraries keep per-call scratch frames ("talloc stack frames") in one
 // process-wide stack: two threads inside the library at once corrupt it, even on separate
 // contexts. Debian's build exports no way to make that stack per-thread, so every library call
-// is serialised on one lock. Contexts stay per thread, as the library asks.
+// is serialised on one lock. That lock is also what lets the threads of one file system share
+// its context: no two of them are ever inside it at once.
 struct Library {
   std::recursive_mutex mutex;
 };
@@ -49,8 +56,6 @@ class LibraryCall {
  private:
   std::lock_guard<std::recursive_mutex> lock_;
 };
-
-std::atomic<uint64_t> nextFileSystemId{1};
 
 // Host name -> address, and back, for hosts no name service knows.
 struct HostTable {
@@ -76,42 +81,35 @@ void CopyField(char* out, int size, const std::string& value) {
   std::snprintf(out, static_cast<size_t>(size), "%s", value.c_str());
 }
 
-void AuthCallback(SMBCCTX* ctx, const char* server, const char* share, char* workgroup,
-                  int workgroupSize, char* user, int userSize, char* password,
-                  int passwordSize) {
-  auto* shared = static_cast<SmbFileSystem::Shared*>(Smb().smbc_getOptionUserData(ctx));
-  std::optional<SmbCredentials> creds;
-  if (shared != nullptr && shared->credentials) {
-    creds = shared->credentials->CredentialsFor(NameForServer(server ? server : ""),
-                                                share ? share : "");
-  }
-  if (creds) {
-    if (!creds->workgroup.empty()) CopyField(workgroup, workgroupSize, creds->workgroup);
-    CopyField(user, userSize, creds->user);
-    CopyField(password, passwordSize, creds->password);
-  } else {
-    CopyField(user, userSize, "guest");
-    CopyField(password, passwordSize, "");
-  }
-}
-
-// One libsmbclient context of one thread for one SmbFileSystem.
+// The library context of one SmbFileSystem, shared by all its threads and files: a new
+// connection costs a server process and some 60 ms, so the library's connections are reused by
+// every later call. It keeps one per host and share (its one-share-per-server option, which
+// would move one session from share to share, reconnects to the old share in Samba 4.17). So
+// that a walk of many shares does not keep a server process per share, each host keeps the
+// connections of its two most recently entered shares; older ones are closed as soon as no
+// file is open on them.
 class Context {
  public:
-  explicit Context(std::shared_ptr<SmbFileSystem::Shared> shared) : shared_(std::move(shared)) {
+  explicit Context(std::shared_ptr<SmbCredentialsProvider> credentials)
+      : credentials_(std::move(credentials)) {
     std::lock_guard lock(LibraryMutex());
     if (SmbLibrary::Get() == nullptr) return;  // not installed: every call fails with ENOSYS
     ctx_ = Smb().smbc_new_context();
     if (ctx_ == nullptr) return;
     Smb().smbc_setDebug(ctx_, 0);
-    Smb().smbc_setOptionUserData(ctx_, shared_.get());
-    Smb().smbc_setFunctionAuthDataWithContext(ctx_, AuthCallback);
+    Smb().smbc_setOptionUserData(ctx_, this);
+    Smb().smbc_setFunctionAuthDataWithContext(ctx_, Authenticate);
     Smb().smbc_setOptionFullTimeNames(ctx_, 1);
     Smb().smbc_setTimeout(ctx_, 10000);
     if (Smb().smbc_init_context(ctx_) == nullptr) {
       Smb().smbc_free_context(ctx_, 1);
       ctx_ = nullptr;
+      return;
     }
+    add_ = Smb().smbc_getFunctionAddCachedServer(ctx_);
+    remove_ = Smb().smbc_getFunctionRemoveCachedServer(ctx_);
+    Smb().smbc_setFunctionAddCachedServer(ctx_, Added);
+    Smb().smbc_setFunctionRemoveCachedServer(ctx_, Removed);
   }
   ~Context() {
     if (ctx_ == nullptr) return;
@@ -123,16 +121,147 @@ class Context {
 
   SMBCCTX* get() const { return ctx_; }
 
+  // The credentials for a new connection; guest where the library context has no Context
+  // (the browse-list one).
+  static void Authenticate(SMBCCTX* ctx, const char* server, const char* share, char* workgroup,
+                           int workgroupSize, char* user, int userSize, char* password,
+                           int passwordSize) {
+    Context* self = Of(ctx);
+    std::optional<SmbCredentials> creds;
+    if (self != nullptr && self->credentials_) {
+      creds = self->credentials_->CredentialsFor(NameForServer(server ? server : ""), share ? share : "");
+    }
+    if (creds) {
+      if (!creds->workgroup.empty()) CopyField(workgroup, workgroupSize, creds->workgroup);
+      CopyField(user, userSize, creds->user);
+      CopyField(password, passwordSize, creds->password);
+    } else {
+      CopyField(user, userSize, "guest");
+      CopyField(password, passwordSize, "");
+    }
+  }
+
+  // Before a call on a path of `host` and `share`: that share becomes the host's most recent
+  // one, and connections of the host's older shares are closed unless a file is open on them.
+  void Entering(const std::string& host, const std::string& share) {
+    const std::string h = ToLowerUtf8(host);
+    const std::string s = ShareKey(share);
+    std::list<Connection> entered;
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      auto next = std::next(it);
+      if (it->host == h && it->share == s) entered.splice(entered.end(), connections_, it);
+      it = next;
+    }
+    connections_.splice(connections_.end(), entered);
+    std::vector<std::string> newer;  // the host's other shares, most recent first
+    std::vector<SMBCSRV*> older;
+    for (auto it = connections_.rbegin(); it != connections_.rend(); ++it) {
+      if (it->host != h || it->share == s) continue;
+      if (std::find(newer.begin(), newer.end(), it->share) != newer.end()) continue;
+      if (newer.size() < kOtherSharesKept) {
+        newer.push_back(it->share);
+      } else {
+        older.push_back(it->server);
+      }
+    }
+    // The library refuses (and keeps the connection) while a file or listing is open on it.
+    for (SMBCSRV* server : older) Smb().smbc_getFunctionRemoveUnusedServer(ctx_)(ctx_, server);
+  }
+
  private:
-  std::shared_ptr<SmbFileSystem::Shared> shared_;
+  static constexpr size_t kOtherSharesKept = 1;  // a copy between two shares of one host keeps both
+
+  struct Connection {
+    std::string host;   // lower-cased
+    std::string share;  // lower-cased; the host's IPC$ for its share list
+    SMBCSRV* server;
+  };
+
+  static std::string ShareKey(const std::string& share) {
+    return share.empty() ? "ipc$" : ToLowerUtf8(share);
+  }
+
+  static Context* Of(SMBCCTX* ctx) { return static_cast<Context*>(Smb().smbc_getOptionUserData(ctx)); }
+
+  // The library's own server cache, watched: which connection serves which host and share.
+  static int Added(SMBCCTX* ctx, SMBCSRV* server, const char* host, const char* share,
+                   const char* workgroup, const char* user) {
+    Context* self = Of(ctx);
+    const int rc = self->add_(ctx, server, host, share, workgroup, user);
+    if (rc == 0) self->connections_.push_back({ToLowerUtf8(host ? host : ""), ShareKey(share ? share : ""), server});
+    return rc;
+  }
+  static int Removed(SMBCCTX* ctx, SMBCSRV* server) {
+    Context* self = Of(ctx);
+    self->connections_.remove_if([server](const Connection& c) { return c.server == server; });
+    return self->remove_(ctx, server);
+  }
+
+  std::shared_ptr<SmbCredentialsProvider> credentials_;
   SMBCCTX* ctx_ = nullptr;
+  smbc_add_cached_srv_fn add_ = nullptr;
+  smbc_remove_cached_srv_fn remove_ = nullptr;
+  std::list<Connection> connections_;  // least recently entered first
 };
 
-SMBCCTX* ContextFor(const std::shared_ptr<SmbFileSystem::Shared>& shared) {
-  thread_local std::unordered_map<uint64_t, std::unique_ptr<Context>> contexts;
-  auto& slot = contexts[shared->id];
-  if (!slot) slot = std::make_unique<Context>(shared);
-  return slot->get();
+// The file system's context, made on first use; nothing when the library cannot be had.
+std::shared_ptr<Context> ContextOf(SmbFileSystem::Shared& shared) {
+  if (!shared.context) {
+    auto made = std::make_shared<Context>(shared.credentials);
+    if (made->get() == nullptr) return nullptr;
+    shared.context = std::move(made);
+  }
+  return shared.context;
+}
+
+// A connection that the server closed since its last use (a restarted server) fails its next
+// call at once, and the library then drops it: such a call is worth one more try, which
+// connects anew. A call that timed out is not tried again.
+bool ConnectionWasGone(int error) {
+  return error == ECONNABORTED || error == ECONNRESET || error == EPIPE || error == ENOTCONN;
+}
+
+template <class Call>
+auto Reconnecting(Call call) {
+  errno = 0;
+  auto result = call();
+  bool failed;
+  if constexpr (std::is_pointer_v<decltype(result)>) {
+    failed = result == nullptr;
+  } else {
+    failed = result < 0;
+  }
+  if (failed && ConnectionWasGone(errno)) {
+    errno = 0;
+    result = call();
+  }
+  return result;
+}
+
+// What a call on one path needs: its URL and the context, entered for its host and share.
+struct Target {
+  std::string url;
+  std::shared_ptr<Context> context;
+  SMBCCTX* ctx = nullptr;
+  int error = 0;
+};
+
+Target TargetFor(SmbFileSystem::Shared& shared, const std::string& path) {
+  Target t;
+  t.url = SmbFileSystem::UrlFor(path);
+  std::optional<NetworkPath> parsed = ParseNetworkPath(t.url);
+  if (t.url.empty() || !parsed) {
+    t.error = EINVAL;
+    return t;
+  }
+  t.context = ContextOf(shared);
+  if (!t.context) {
+    t.error = ENOSYS;
+    return t;
+  }
+  t.context->Entering(parsed->host, parsed->share);
+  t.ctx = t.context->get();
+  return t;
 }
 
 FileTimeNs ToNs(const struct timespec& t) {
@@ -143,7 +272,8 @@ int LastError() { return errno != 0 ? errno : EIO; }
 
 class SmbFile final : public File {
  public:
-  SmbFile(SMBCCTX* ctx, SMBCFILE* file, bool append) : ctx_(ctx), file_(file), append_(append) {}
+  SmbFile(std::shared_ptr<Context> context, SMBCFILE* file, bool append)
+      : context_(std::move(context)), ctx_(context_->get()), file_(file), append_(append) {}
   ~SmbFile() override { Close(); }
 
   FsResult<size_t> Read(void* buffer, size_t count) override {
@@ -214,6 +344,7 @@ class SmbFile final : public File {
   }
 
  private:
+  std::shared_ptr<Context> context_;  // outlives the file system while the file is open
   SMBCCTX* ctx_;
   SMBCFILE* file_;
   bool append_;
@@ -221,7 +352,9 @@ class SmbFile final : public File {
 
 class SmbListing final : public DirectoryListing {
  public:
-  SmbListing(SMBCCTX* ctx, SMBCFILE* dir, bool shares) : ctx_(ctx), dir_(dir), shares_(shares) {}
+  // The library reads the whole folder when it opens it, so the listing holds no share open.
+  SmbListing(std::shared_ptr<Context> context, SMBCFILE* dir, bool shares)
+      : context_(std::move(context)), ctx_(context_->get()), dir_(dir), shares_(shares) {}
   ~SmbListing() override {
     LibraryCall call;
     Smb().smbc_getFunctionClosedir(ctx_)(ctx_, dir_);
@@ -282,6 +415,7 @@ class SmbListing final : public DirectoryListing {
     }
   }
 
+  std::shared_ptr<Context> context_;
   SMBCCTX* ctx_;
   SMBCFILE* dir_;
   bool shares_;
@@ -313,7 +447,6 @@ int SetDosValue(SMBCCTX* ctx, const std::string& url, const char* name, const st
 SmbFileSystem::SmbFileSystem(std::shared_ptr<SmbCredentialsProvider> credentials)
     : shared_(std::make_shared<Shared>()) {
   shared_->credentials = credentials ? std::move(credentials) : std::make_shared<GuestCredentials>();
-  shared_->id = nextFileSystemId.fetch_add(1);
 }
 
 SmbFileSystem::~SmbFileSystem() = default;
@@ -352,7 +485,7 @@ std::vector<std::string> SmbFileSystem::BrowseListServers(int timeoutMs) {
   SMBCCTX* ctx = Smb().smbc_new_context();
   if (ctx == nullptr) return servers;
   Smb().smbc_setDebug(ctx, 0);
-  Smb().smbc_setFunctionAuthDataWithContext(ctx, AuthCallback);
+  Smb().smbc_setFunctionAuthDataWithContext(ctx, Context::Authenticate);  // as guest
   Smb().smbc_setTimeout(ctx, timeoutMs);
   Smb().smbc_setOptionProtocols(ctx, "NT1", "NT1");
   if (Smb().smbc_init_context(ctx) != nullptr) {
@@ -379,10 +512,8 @@ std::vector<std::string> SmbFileSystem::BrowseListServers(int timeoutMs) {
 
 FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, OpenMode mode) {
   LibraryCall call;
-  std::string url = UrlFor(path);
-  if (url.empty()) return {nullptr, EINVAL};
-  SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return {nullptr, ENOSYS};
+  Target t = TargetFor(*shared_, path);
+  if (t.error != 0) return {nullptr, t.error};
   int flags = 0;
   switch (mode) {
     case OpenMode::Read: flags = O_RDONLY; break;
@@ -391,22 +522,20 @@ FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, Ope
     case OpenMode::Append: flags = O_RDWR | O_CREAT; break;
     case OpenMode::ReadWrite: flags = O_RDWR | O_CREAT; break;
   }
-  errno = 0;
-  SMBCFILE* file = Smb().smbc_getFunctionOpen(ctx)(ctx, url.c_str(), flags, 0666);
+  SMBCFILE* file = Reconnecting([&] { return Smb().smbc_getFunctionOpen(t.ctx)(t.ctx, t.url.c_str(), flags, 0666); });
   if (file == nullptr) return {nullptr, LastError()};
-  auto result = std::make_unique<SmbFile>(ctx, file, mode == OpenMode::Append);
+  auto result = std::make_unique<SmbFile>(t.context, file, mode == OpenMode::Append);
   return {std::move(result), 0};
 }
 
 FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
   LibraryCall call;
-  std::string url = UrlFor(path);
-  if (url.empty()) return {{}, EINVAL};
-  SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return {{}, ENOSYS};
+  Target t = TargetFor(*shared_, path);
+  if (t.error != 0) return {{}, t.error};
   struct stat st {};
-  errno = 0;
-  if (Smb().smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) < 0) return {{}, LastError()};
+  if (Reconnecting([&] { return Smb().smbc_getFunctionStat(t.ctx)(t.ctx, t.url.c_str(), &st); }) < 0) {
+    return {{}, LastError()};
+  }
   FsResult<FileStatus> r;
   FileStatus& s = r.value;
   s.size = st.st_size;
@@ -417,7 +546,7 @@ FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
   // The library's device number hashes the server and share as typed; ours hashes them as the
   // server knows them (the host's address where we know it, and case-insensitively), so that
   // every spelling of one share gets one number. The inode is the file id the server gives.
-  std::optional<NetworkPath> parsed = ParseNetworkPath(url);
+  std::optional<NetworkPath> parsed = ParseNetworkPath(t.url);
   if (parsed && st.st_ino != 0) {
     s.device = std::hash<std::string>{}(ToLowerUtf8(parsed->host) + '\\' + ToLowerUtf8(parsed->share));
     if (s.device == 0) s.device = 1;
@@ -428,33 +557,27 @@ FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
 
 FsResult<std::unique_ptr<DirectoryListing>> SmbFileSystem::List(const std::string& folder) {
   LibraryCall call;
-  std::optional<NetworkPath> parsed = ParseNetworkPath(folder);
-  std::string url = UrlFor(folder);
-  if (!parsed || url.empty()) return {nullptr, EINVAL};
-  SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return {nullptr, ENOSYS};
-  errno = 0;
-  SMBCFILE* dir = Smb().smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
+  Target t = TargetFor(*shared_, folder);
+  if (t.error != 0) return {nullptr, t.error};
+  SMBCFILE* dir = Reconnecting([&] { return Smb().smbc_getFunctionOpendir(t.ctx)(t.ctx, t.url.c_str()); });
   if (dir == nullptr) return {nullptr, LastError()};
-  return {std::make_unique<SmbListing>(ctx, dir, parsed->share.empty()), 0};
+  const bool shares = ParseNetworkPath(t.url)->share.empty();
+  return {std::make_unique<SmbListing>(t.context, dir, shares), 0};
 }
 
 int SmbFileSystem::CreateFolder(const std::string& path) {
   LibraryCall call;
-  std::string url = UrlFor(path);
-  if (url.empty()) return EINVAL;
-  SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return ENOSYS;
-  errno = 0;
-  return Smb().smbc_getFunctionMkdir(ctx)(ctx, url.c_str(), 0777) < 0 ? LastError() : 0;
+  Target t = TargetFor(*shared_, path);
+  if (t.error != 0) return t.error;
+  return Reconnecting([&] { return Smb().smbc_getFunctionMkdir(t.ctx)(t.ctx, t.url.c_str(), 0777); }) < 0
+             ? LastError()
+             : 0;
 }
 
 int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
   LibraryCall call;
-  std::string url = UrlFor(path);
-  if (url.empty()) return EINVAL;
-  SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return ENOSYS;
+  Target t = TargetFor(*shared_, path);
+  if (t.error != 0) return t.error;
   if (times.lastWrite != 0 || times.lastAccess != 0) {
     FileTimes use = times;
     if (use.lastWrite == 0 || use.lastAccess == 0) {
@@ -470,12 +593,13 @@ int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
       return v;
     };
     struct timeval both[2] = {tv(use.lastAccess), tv(use.lastWrite)};
-    errno = 0;
-    if (Smb().smbc_getFunctionUtimes(ctx)(ctx, url.c_str(), both) < 0) return LastError();
+    if (Reconnecting([&] { return Smb().smbc_getFunctionUtimes(t.ctx)(t.ctx, t.url.c_str(), both); }) < 0) {
+      return LastError();
+    }
   }
   if (times.creation != 0) {
     // Not every server lets a client set it; the copies stay usable without it.
-    SetDosValue(ctx, url, "system.dos_attr.create_time",
+    SetDosValue(t.ctx, t.url, "system.dos_attr.create_time",
                 std::to_string(times.creation / 1'000'000'000));
   }
   return 0;
@@ -483,30 +607,29 @@ int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
 
 int SmbFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
   LibraryCall call;
-  std::string url = UrlFor(path);
-  if (url.empty()) return EINVAL;
-  SMBCCTX* ctx = ContextFor(shared_);
-  if (ctx == nullptr) return ENOSYS;
+  Target t = TargetFor(*shared_, path);
+  if (t.error != 0) return t.error;
   struct stat st {};
-  errno = 0;
-  if (Smb().smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) < 0) return LastError();
+  if (Reconnecting([&] { return Smb().smbc_getFunctionStat(t.ctx)(t.ctx, t.url.c_str(), &st); }) < 0) {
+    return LastError();
+  }
   uint32_t attributes = DosAttributesFromMode(st.st_mode) & ~static_cast<uint32_t>(ATTR_DIRECTORY);
   attributes = readOnly ? (attributes | ATTR_READONLY) : (attributes & ~static_cast<uint32_t>(ATTR_READONLY));
   if (attributes == 0) attributes = 0x80;  // "normal": 0 would mean "leave as is"
   char text[32];
   std::snprintf(text, sizeof text, "0x%x", attributes);  // the library reads this value as hex
-  return SetDosValue(ctx, url, "system.dos_attr.mode", text);
+  return SetDosValue(t.ctx, t.url, "system.dos_attr.mode", text);
 }
 
 int SmbFileSystem::Remove(const std::string& path) {
   LibraryCall call;
   FsResult<FileStatus> st = Status(path);
   if (!st.ok()) return st.error;
-  std::string url = UrlFor(path);
-  SMBCCTX* ctx = ContextFor(shared_);
+  Target t = TargetFor(*shared_, path);
+  if (t.error != 0) return t.error;
   errno = 0;
-  int rc = st.value.isDirectory() ? Smb().smbc_getFunctionRmdir(ctx)(ctx, url.c_str())
-                                  : Smb().smbc_getFunctionUnlink(ctx)(ctx, url.c_str());
+  int rc = st.value.isDirectory() ? Smb().smbc_getFunctionRmdir(t.ctx)(t.ctx, t.url.c_str())
+                                  : Smb().smbc_getFunctionUnlink(t.ctx)(t.ctx, t.url.c_str());
   return rc < 0 ? LastError() : 0;
 }
 

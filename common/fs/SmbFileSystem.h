@@ -12,8 +12,9 @@ namespace lan {
 // Files on SMB shares through libsmbclient. Takes "\\host\share\...", "//host/share/..." and
 // "smb://host/share/..." paths. Listing "\\host" gives the host's shares with their comments.
 //
-// libsmbclient is not thread-safe: every thread gets its own context, created and freed under
-// one process-wide lock, and a File must stay on the thread that opened it.
+// libsmbclient is not thread-safe: every call holds one process-wide lock, so the threads of one
+// SmbFileSystem share one library context and its connections, which every file, folder and
+// thread reuses. Files may move between threads.
 class SmbFileSystem final : public FileSystem {
  public:
   explicit SmbFileSystem(std::shared_ptr<SmbCredentialsProvider> credentials = nullptr);

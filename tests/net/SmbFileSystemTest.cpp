@@ -100,7 +100,7 @@ TEST(SmbFileSystem, AUserShareRefusesTheGuestAndAdmitsItsUser) {
   EXPECT_EQ(std::string(buf, r.value), "for lanuser only");
 }
 
-TEST(SmbFileSystem, EachThreadReadsOnItsOwnConnection) {
+TEST(SmbFileSystem, ThreadsReadSideBySide) {
   REQUIRE_TESTNET();
   const TestShare& music = TestNet::Get().Share("MUSICBOX", "music");
   std::atomic<int> good{0};
