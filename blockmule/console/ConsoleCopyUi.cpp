@@ -53,7 +53,7 @@ void ConsoleCopyUi::SetStaticText(int id, const std::string& text) {
 
 void ConsoleCopyUi::PumpPendingMessages() {
   // No window queue here: just do not spin while the worker copies.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(std::chrono::microseconds(200));  // paid once per file of a folder
 }
 
 }  // namespace lan::blockmule
