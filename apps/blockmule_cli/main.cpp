@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "blockmule/console/ConsoleCopyUi.h"
@@ -14,6 +16,7 @@
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/RoutingFileSystem.h"
 #include "common/fs/SmbFileSystem.h"
+#include "common/paths/Paths.h"
 #include "common/settings/MemorySettingsStore.h"
 
 namespace {
@@ -40,9 +43,16 @@ const char* const kHelp =
     "                      No when there is none)\n"
     "  -h, --help          show this text\n"
     "\n"
-    "Messages are printed as \"caption: text\" lines. SOURCE and DEST may be local paths or\n"
-    "\\\\host\\share\\path, //host/share/path, smb://host/share/path.\n"
-    "Exit status: 0 when the whole work was done, 1 otherwise.\n";
+    "A DEST that ends in a separator names a folder: the file is copied into it under SOURCE's\n"
+    "name (an smb:// name with its %-escapes decoded). A copy never writes to its own SOURCE,\n"
+    "and --dir refuses a DEST inside SOURCE or a SOURCE inside DEST.\n"
+    "\n"
+    "Messages are printed as \"caption: text\" lines on standard output; what the copy is doing\n"
+    "(\"Read header\", \"Disconnect. Try reconnect...\", \"Connected...\") on standard error.\n"
+    "SOURCE and DEST may be local paths or \\\\host\\share\\path, //host/share/path,\n"
+    "smb://host/share/path.\n"
+    "Exit status: 0 when the whole work was done, 1 otherwise (a directory copy that left any\n"
+    "file behind included).\n";
 
 BlockCopier* theCopier = nullptr;
 
@@ -65,9 +75,7 @@ int Usage(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   bool dir = false, block = false, compare = true;
   uint32_t header = 1, blockKB = 102400, blockN = 0, buffer = 102400, reconnect = 60;
   std::optional<bool> answer;
@@ -90,9 +98,9 @@ int main(int argc, char** argv) {
     switch (c) {
       case kDir: dir = true; break;
       case kBlock: block = true; break;
-      case kHeader: if (!Number(optarg, 0, kMax, header)) return Usage("--header-kb needs a number"); break;
-      case kBlockKB: if (!Number(optarg, 1, kMax, blockKB)) return Usage("--block-kb needs a number above 0"); break;
-      case kBlockN: if (!Number(optarg, 0, kMax, blockN)) return Usage("--block-n needs a number"); break;
+      case kHeader: if (!Number(optarg, 0, kMax, header)) return Usage("--header-kb must be a whole number from 0 to 4294967295"); break;
+      case kBlockKB: if (!Number(optarg, 1, kMax, blockKB)) return Usage("--block-kb must be a whole number from 1 to 4294967295"); break;
+      case kBlockN: if (!Number(optarg, 0, kMax, blockN)) return Usage("--block-n must be a whole number from 0 to 4294967295"); break;
       case kBuffer: if (!Number(optarg, 1, 1048576, buffer)) return Usage("--buffer must be between 1 and 1048576"); break;
       case kReconnect: if (!Number(optarg, 0, 432000, reconnect)) return Usage("--reconnect-min must be between 0 and 432000"); break;
       case kNoCompare: compare = false; break;
@@ -104,6 +112,15 @@ int main(int argc, char** argv) {
   }
   if (dir && block) return Usage("--dir and --block do not go together");
   if (argc - optind != 2) return Usage("give SOURCE and DEST");
+  std::string source = argv[optind], dest = argv[optind + 1];
+  if (source.empty()) return Usage("SOURCE is empty");
+  if (dest.empty()) return Usage("DEST is empty");
+  // A file copied into a folder takes its source's name, as the window's "Select Destination".
+  if (!dir && (dest.back() == '/' || (dest.back() == '\\' && lan::IsNetworkPath(dest)))) {
+    std::optional<std::string> into = DestinationIn(dest, source);
+    if (!into) return Usage(kBadSourceNameMessage + source);
+    dest = *into;
+  }
 
   lan::MemorySettingsStore store;  // the console keeps no history and no stored settings
   CopierSettings settings;
@@ -118,8 +135,8 @@ int main(int argc, char** argv) {
   lan::SmbFileSystem smb;
   lan::RoutingFileSystem fs(lan::LocalFileSystem::Instance(), smb);
   BlockCopier copier(ui, fs, lan::SystemClock::Instance(), store, settings, sources, dests);
-  copier.state().sourcePath = argv[optind];
-  copier.state().destPath = argv[optind + 1];
+  copier.state().sourcePath = source;
+  copier.state().destPath = dest;
   copier.state().directoryMode = dir;
   copier.state().blockMode = block;
   copier.headerKBField = header;
@@ -136,4 +153,19 @@ int main(int argc, char** argv) {
   theCopier = nullptr;
   if (isatty(2)) std::fputs("\r\x1b[K", stderr);
   return result == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe on standard output is a write error of that line, not the end of a copy.
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {  // the last resort: nothing may end the program unsaid
+    std::fprintf(stderr, "blockmule-cli: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "blockmule-cli: unexpected failure\n");
+  }
+  return 1;
 }

@@ -44,6 +44,19 @@ bool ConsoleCopyUi::AskYesNo(const std::string& text, const std::string& caption
   return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
 }
 
+void ConsoleCopyUi::SetCaption(const std::string& caption) {
+  std::lock_guard lock(mutex_);
+  // "Tinkerby" is the idle window; "Blockmule: 42% path" is the percentage, shown apart.
+  if (caption == "Tinkerby" || caption.rfind("Blockmule: ", 0) == 0) {
+    captionsShown_.clear();  // the copy moved on: the next outage is told again
+    return;
+  }
+  // A reconnect loop sets its captions on every attempt: one line each per outage.
+  if (!captionsShown_.insert(caption).second) return;
+  ClearStatus();
+  std::fprintf(stderr, "%s\n", caption.c_str());
+}
+
 void ConsoleCopyUi::SetStaticText(int id, const std::string& text) {
   if (id != TEXT_PERCENT || !terminal_) return;
   std::lock_guard lock(mutex_);

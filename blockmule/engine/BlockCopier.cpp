@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "common/fs/SameFile.h"
 #include "common/paths/Paths.h"
 
 namespace lan::blockmule {
@@ -50,8 +51,12 @@ int BlockCopier::OnCopy() {
       state_.halted = true;
       return 0;
     }
-    // Sizes that would make no copy at all are refused before anything starts.
-    if (settings_.bufferSize() == 0) {
+    // Paths and sizes that would make no copy at all are refused before anything starts.
+    if (!state_.directoryMode && state_.sourcePath.empty()) {
+      ui_.ProgramMessage("Не задан источник");
+    } else if (!state_.directoryMode && state_.destPath.empty()) {
+      ui_.ProgramMessage("Не задан приёмник");
+    } else if (settings_.bufferSize() == 0) {
       ui_.ProgramMessage("Размер буфера должен быть больше 0");
     } else if (state_.blockMode && blockKBField.load() == 0) {
       ui_.ProgramMessage("Размер блока должен быть больше 0");
@@ -115,7 +120,7 @@ void BlockCopier::BlockCopyWorker() {
   state_.workerDone.Set();
 }
 
-std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair() {
+std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
   state_.halted = false;
   state_.destPath = state_.workerDest;
   state_.sourcePath = state_.workerSource;
@@ -133,7 +138,20 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair() {
     return std::nullopt;
   }
   pair.source = std::move(opened.value);
-  if (fs_.Status(dst).ok()) {
+  // Whatever spells the destination, it must not be the source itself: every step below may
+  // change it (times, read-only, emptied, written).
+  if (IsSameFile(fs_, src, dst)) {
+    pair.source->Close();
+    BringForward();
+    ui_.ProgramMessage(kSameFileMessage + dst);
+    return std::nullopt;
+  }
+  if (FsResult<FileStatus> d = fs_.Status(dst); d.ok()) {
+    if (d.value.isDirectory()) {  // refused before anything of it is changed
+      pair.source->Close();
+      DestinationFailure();
+      return std::nullopt;
+    }
     // The destination takes the source's times and loses read-only until the copy is done.
     FsResult<FileStatus> st = fs_.Status(src);
     pair.sourceReadOnly = st.ok() && st.value.isReadOnly();
@@ -141,24 +159,43 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair() {
       DestinationFailure();
       return std::nullopt;
     }
-    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::ReadWrite);
-    if (!d.ok()) {
+    FsResult<std::unique_ptr<File>> o = fs_.Open(dst, OpenMode::ReadWrite);
+    if (!o.ok()) {
       DestinationFailure();
       return std::nullopt;
     }
-    pair.dest = std::move(d.value);
+    pair.dest = std::move(o.value);
+  } else if (!mayCreate) {
+    pair.source->Close();
+    DestinationFailure();
+    return std::nullopt;
   } else {
-    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
-    if (!d.ok()) {
+    FsResult<std::unique_ptr<File>> o = fs_.Open(dst, OpenMode::Truncate);
+    if (!o.ok()) {
       if (!CreatePathTo(dst)) return std::nullopt;
-      d = fs_.Open(dst, OpenMode::Truncate);
-      if (!d.ok()) {
+      o = fs_.Open(dst, OpenMode::Truncate);
+      if (!o.ok()) {
         DestinationFailure();
         return std::nullopt;
       }
     }
-    pair.dest = std::move(d.value);
+    pair.dest = std::move(o.value);
   }
+  // Lengths that cannot be read are failures, never an empty file: an empty source would end
+  // the copy as done, an empty destination would be written from its start again.
+  FsResult<int64_t> srcLen = pair.source->Length();
+  if (!srcLen.ok()) {
+    BringForward();
+    ui_.ProgramMessage("Ошибка чтения длины файла источника: " + src);
+    return std::nullopt;
+  }
+  FsResult<int64_t> dstLen = pair.dest->Length();
+  if (!dstLen.ok()) {
+    DestinationFailure();
+    return std::nullopt;
+  }
+  pair.sourceLength = srcLen.value;
+  pair.destLength = dstLen.value;
   return pair;
 }
 
@@ -201,11 +238,22 @@ int BlockCopier::FinishWorker(OpenedPair& pair, const char* doneMessage) {
 }
 
 std::unique_ptr<File> BlockCopier::ReopenAt(const std::string& path, int64_t end) {
+  // Opening for writing would create a destination deleted meanwhile, and the seek behind its
+  // end would put zeros in front of the next chunk: a destination that is gone, or no longer
+  // as long as what was written, is a failure of the destination. (Before each write the
+  // worker checks the length of what is open once more: DestinationIntact.)
+  FsResult<FileStatus> st = fs_.Status(path);
+  if (!st.ok() || st.value.isDirectory() || st.value.size != end) return nullptr;
   // Opened for writing and put at its end, which the caller knows (not in append mode, which
   // would keep the system from copying into it directly).
   FsResult<std::unique_ptr<File>> f = fs_.Open(path, OpenMode::ReadWrite);
   if (!f.ok() || f.value->Seek(end) != 0) return nullptr;
   return std::move(f.value);
+}
+
+bool BlockCopier::DestinationIntact(File& dest, int64_t written) {
+  FsResult<int64_t> length = dest.Length();
+  return length.ok() && length.value == written;
 }
 
 void BlockCopier::ShowProgress(int64_t destLen, int64_t srcLen, bool everyChunk) {
@@ -231,12 +279,23 @@ bool BlockCopier::BeginningsDiffer(File& source, int64_t sourceAt, File& dest, i
 }
 
 bool BlockCopier::CreatePathTo(const std::string& dest) {
-  const size_t cut = dest.find_last_of("\\/:");
-  const std::string folder = dest.substr(0, cut == std::string::npos ? 0 : cut);
+  const std::string folder(ParentOf(dest));
   if (!ui_.AskYesNo("Такого пути не существует. Создать каталог?", folder)) {
     if (state_.directoryMode) state_.halted = true;
     return false;
   }
+  auto cannot = [&] {
+    ui_.WindowMessage("Невозможно создать каталог", programName_, Icon::None);
+    if (state_.directoryMode) state_.halted = true;
+    return false;
+  };
+  // Only folders can be made: on a share the folders below it, never the share, the host or
+  // a local folder spelled by a piece of the network path ("smb:", "\").
+  auto creatable = [](const std::string& path) {
+    if (!IsNetworkPath(path)) return !path.empty();
+    std::optional<NetworkPath> parsed = ParseNetworkPath(path);
+    return parsed && !parsed->share.empty() && !parsed->rest.empty();
+  };
   auto created = [&](const std::string& path) {
     const int rc = fs_.CreateFolder(path);
     return rc == 0 || rc == EEXIST;
@@ -244,20 +303,11 @@ bool BlockCopier::CreatePathTo(const std::string& dest) {
   // Back from the whole folder to the first level that can be made, then forward again.
   std::string path = folder;
   std::vector<std::string> pending;
-  while (!path.empty() && !created(path)) {
-    const size_t back = path.find_last_of("\\/:");
-    if (back == std::string::npos || back == 0 || path[back] == ':') {
-      ui_.WindowMessage("Невозможно создать каталог", programName_, Icon::None);
-      if (state_.directoryMode) state_.halted = true;
-      return false;
-    }
+  for (;;) {
+    if (!creatable(path)) return cannot();
+    if (created(path)) break;
     pending.push_back(path);
-    path = path.substr(0, back);
-  }
-  if (path.empty()) {
-    ui_.WindowMessage("Невозможно создать каталог", programName_, Icon::None);
-    if (state_.directoryMode) state_.halted = true;
-    return false;
+    path = std::string(ParentOf(path));
   }
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
     if (!created(*it)) break;  // the next creation of the file reports it

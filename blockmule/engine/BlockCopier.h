@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "blockmule/engine/CopierSettings.h"
 #include "blockmule/engine/CopyUi.h"
@@ -24,6 +27,22 @@ constexpr const char* kStoppedMessage = "Копирование приостан
 
 // "Первые %ld  байт не совпадают. Переписать файл заново?" for `compared` bytes.
 std::string DifferQuestion(int64_t compared);
+
+// The name a source gives its copy in a destination folder: its last part, percent escapes of
+// an smb:// URL decoded (so that the UNC and URL forms of one file get one name), trailing
+// separators ignored. Nothing when that part is empty, "." or ".." (it would not name a
+// folder entry of its own) or holds a separator.
+std::optional<std::string> SourceName(const std::string& source);
+// `folder` joined with the source's name, with the folder's own separator ("Select
+// Destination"); nothing when the source has no usable name.
+std::optional<std::string> DestinationIn(const std::string& folder, const std::string& source);
+
+// Texts of refusals that keep a copy from harming its own source or leaving its destination.
+constexpr const char* kSameFileMessage = "Источник и приёмник - один и тот же файл: ";
+constexpr const char* kDestInsideSourceMessage = "Приёмник находится внутри копируемой папки: ";
+constexpr const char* kSourceInsideDestMessage = "Копируемая папка находится внутри приёмника: ";
+constexpr const char* kBadSourceNameMessage =
+    "Источник должен называть файл или папку по имени (не пустое имя, не \".\" и не \"..\"): ";
 
 class BlockCopier {
  public:
@@ -49,8 +68,17 @@ class BlockCopier {
  private:
   int BlockCommand();
   int DirectoryCommand();
-  void ScanDirectoryTree(const std::string& folder);
-  int CopyDirectoryTree(const std::string& src, const std::string& dst);
+  // Folders of the walk are entered once each (by identity; by depth where none is known).
+  // Nothing when `folder` was entered before or lies too deep: then it is passed over, and said
+  // once by the walk that copies.
+  using FolderId = std::pair<uint64_t, uint64_t>;
+  enum class Entry { Enter, Seen, TooDeep };
+  Entry EnterFolder(const std::string& folder, const FileStatus& listed, int depth,
+                    std::set<FolderId>& entered);
+  void ScanDirectoryTree(const std::string& folder, int depth);
+  int CopyDirectoryTree(const std::string& src, const std::string& dst, int depth);
+  // Something of the tree was not copied: say so (naming it) and count it for the summary.
+  void NotCopied(const std::string& text);
 
   template <class Worker>
   int RunWorker(Worker worker);
@@ -66,8 +94,11 @@ class BlockCopier {
     std::unique_ptr<File> source;
     std::unique_ptr<File> dest;
     bool sourceReadOnly = false;
+    int64_t sourceLength = 0;
+    int64_t destLength = 0;
   };
-  std::optional<OpenedPair> OpenPair();
+  // `mayCreate` false: a missing destination is a failure (the block pass behind a header).
+  std::optional<OpenedPair> OpenPair(bool mayCreate = true);
   int DestinationFailure();  // the destination message; result 0
   int DiskFull(OpenedPair& pair);
   // The worker's end after its loop: read-only restored, the stop message, or the finishing
@@ -82,7 +113,11 @@ class BlockCopier {
   bool BeginningsDiffer(File& source, int64_t sourceAt, File& dest, int64_t destAt, int64_t& compared);
   void BringForward();
   void ShowProgress(int64_t destLen, int64_t srcLen, bool everyChunk);
+  // The destination opened again behind the `end` bytes written so far; nothing when it has
+  // gone, shrunk or grown meanwhile (it is never created again here).
   std::unique_ptr<File> ReopenAt(const std::string& path, int64_t end);
+  // The open destination still holds exactly the `written` bytes (nobody truncated it).
+  bool DestinationIntact(File& dest, int64_t written);
 
   CopyUi& ui_;
   FileSystem& fs_;
@@ -94,6 +129,9 @@ class BlockCopier {
   TransferState state_;
   std::atomic<bool> commandRunning_{false};
   bool restartBlockCommand_ = false;
+  // The directory walk: folders entered by the count and by the copy, and what went amiss.
+  std::set<FolderId> countedFolders_, copiedFolders_;
+  int notCopied_ = 0;
   std::string programName_ = "Blockmule";
 };
 

@@ -23,8 +23,8 @@ int BlockCopier::FileCopy() {
   std::unique_ptr<File>& source = pair.source;
   std::unique_ptr<File>& dest = pair.dest;
   const std::string src = state_.sourcePath, dst = state_.destPath;
-  int64_t destLen = dest->Length().value;
-  const int64_t srcLen = source->Length().value;
+  int64_t destLen = pair.destLength;
+  const int64_t srcLen = pair.sourceLength;
   ui_.SetStaticText(TEXT_FILES, std::to_string(state_.filesDone.load()) + "/" + std::to_string(state_.filesTotal.load()));
 
   // Resume, start again, or leave it: what the destination holds decides, and the user.
@@ -75,26 +75,43 @@ int BlockCopier::FileCopy() {
 
   // With a network source the next chunk is read on a thread of its own while this one is
   // written, closed and reopened; after a reconnect the reading starts again behind what was
-  // written. For local files the system copies each chunk by itself (File::CopyTo).
+  // written. Waiting for it gives way to Stop at once, even while a read hangs on a silent
+  // server. For local files the system copies each chunk by itself (File::CopyTo).
   std::unique_ptr<ChunkReader> ahead;
+  const bool network = IsNetworkPath(src);
   auto readAhead = [&] {
-    if (IsNetworkPath(src) && source && srcLen - resumeAt > static_cast<int64_t>(settings_.bufferSize())) {
-      ahead = std::make_unique<ChunkReader>(*source, resumeAt, srcLen, settings_.bufferSize());
-    }
+    if (network && source) ahead = std::make_unique<ChunkReader>(*source, resumeAt, srcLen, settings_.bufferSize());
+  };
+  auto stopRequested = [this] { return state_.halted.load(); };
+  // The reader is left behind with the source rather than waited for: its read may hang.
+  auto dropAhead = [&] {
+    if (!ahead) return;
+    ahead->Abandon(std::move(source));
+    ahead.reset();
   };
   readAhead();
   while (!state_.halted && destLen < srcLen) {
+    // Written behind a gap, a chunk would put zeros in front of itself.
+    if (!DestinationIntact(*dest, destLen)) {
+      dropAhead();
+      return DestinationFailure();
+    }
     const unsigned char* data = settings_.buffer.data();
     size_t count = 0;
     int error = 0;
+    // What a whole chunk holds here; less means the source ended early.
+    const size_t want = static_cast<size_t>(std::min<int64_t>(settings_.bufferSize(), srcLen - destLen));
     if (ahead) {
-      ChunkReader::Chunk chunk = ahead->Next();
+      ChunkReader::Chunk chunk = ahead->Next(stopRequested);
+      if (chunk.stopped) {
+        dropAhead();
+        break;
+      }
       data = chunk.data;
       count = chunk.size;
       error = chunk.error;
     } else {
       // Never past the source's length at the start.
-      const size_t want = static_cast<size_t>(std::min<int64_t>(settings_.bufferSize(), srcLen - destLen));
       CopyResult copied = source->CopyTo(*dest, want, settings_.buffer.data());
       if (copied.writeError != 0) return DiskFull(pair);
       if (copied.readError == 0) {
@@ -107,13 +124,14 @@ int BlockCopier::FileCopy() {
       error = copied.readError;
     }
     if (error != 0) {
-      ahead.reset();
+      dropAhead();
       data = settings_.buffer.data();
       Reconnect r = ReconnectSource(source, dest.get(), resumeAt, "Ошибка чтения файла. Доступ потерян.", count);
       if (r == Reconnect::Fatal) return 0;
       if (r == Reconnect::Stopped) break;
     }
-    if (count == 0) break;
+    if (count == 0) break;  // the source ended early: nothing more comes
+    const bool sourceEnded = ahead && count < want;
     const size_t read = count;
     destLen += static_cast<int64_t>(count);
     if (destLen >= srcLen) {  // bytes past the source's length at the start are not copied
@@ -121,14 +139,18 @@ int BlockCopier::FileCopy() {
       destLen = srcLen;
     }
     if (!dest->Write(data, count).ok()) {
-      ahead.reset();
+      dropAhead();
       return DiskFull(pair);
     }
     resumeAt += static_cast<int64_t>(read);
-    if (!chunkWritten(count)) return DestinationFailure();
+    if (!chunkWritten(count)) {
+      dropAhead();
+      return DestinationFailure();
+    }
+    if (sourceEnded) break;
     if (!ahead) readAhead();
   }
-  ahead.reset();
+  dropAhead();
   return FinishWorker(pair, state_.directoryMode ? nullptr : "Файл скопирован");
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include "common/clock/Clock.h"
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/RoutingFileSystem.h"
+#include "common/fs/FaultyFileSystem.h"
 #include "common/fs/SmbFileSystem.h"
 #include "tests/blockmule/BlockmuleFixture.h"
 #include "tests/support/TestNet.h"
@@ -50,6 +54,191 @@ TEST(BlockmuleNet, AHostLostMidFileIsWaitedForAndTheCopyCompletes) {
   EXPECT_TRUE(ReadLocalFile(dir / "long.avi") ==
               ReadLocalFile(net.Share("MUSICBOX", "video").localPath + "/long.avi"));
   EXPECT_EQ(ui.messages.back(), "Blockmule: Файл скопирован");
+}
+
+
+namespace stdfs = std::filesystem;
+
+// A block copier on the test network: real Samba through the router, local files for the rest.
+struct NetCopier {
+  explicit NetCopier(FileSystem& network) : fs(LocalFileSystem::Instance(), network) {
+    settings.Load(store, sources, dests);
+    settings.reconnectMinutes = 0;
+    settings.ApplyBufferSize(65536);
+  }
+  int Copy(const std::string& source, const std::string& dest, bool directory = false) {
+    ui.messages.clear();
+    copier.state().sourcePath = source;
+    copier.state().destPath = dest;
+    copier.state().directoryMode = directory;
+    return copier.OnCopy();
+  }
+  RoutingFileSystem fs;
+  MemorySettingsStore store;
+  blockmule::CopierSettings settings;
+  blockmule::PathHistory sources, dests;
+  RecordingUi ui;
+  blockmule::BlockCopier copier{ui, fs, SystemClock::Instance(), store, settings, sources, dests};
+};
+
+// A folder of the writable scratch share for one test, removed afterwards.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name)
+      : name_("bm-" + name + "-" + std::to_string(::getpid())),
+        local_(TestNet::Get().Share("FILMBOX", "scratch").localPath + "/" + name_) {
+    stdfs::remove_all(local_);
+    stdfs::create_directories(local_);
+    // The server's guest writes into it too.
+    stdfs::permissions(local_, stdfs::perms::all);
+  }
+  ~Scratch() { stdfs::remove_all(local_); }
+  std::string local(const std::string& rel = "") const { return rel.empty() ? local_ : local_ + "/" + rel; }
+  std::string unc(const std::string& rel = "") const {
+    return "\\\\FILMBOX\\scratch\\" + name_ + (rel.empty() ? "" : "\\" + rel);
+  }
+
+ private:
+  std::string name_;
+  std::string local_;
+};
+
+std::set<std::string> FilesBelow(const std::string& root) {
+  std::set<std::string> out;
+  for (const auto& e : stdfs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) out.insert(stdfs::relative(e.path(), root).string());
+  }
+  return out;
+}
+
+// A folder of a share copied into a local folder, whatever form its path takes: the files land
+// inside the destination, joined with its own separator.
+TEST(BlockmuleNet, AShareFolderLandsInsideALocalFolder) {
+  REQUIRE_TESTNET();
+  const TestNet& net = TestNet::Get();
+  SmbFileSystem smb;
+  NetCopier c(smb);
+  const std::string local = net.Share("MUSICBOX", "music").localPath;
+  const std::set<std::string> want = FilesBelow(local);
+  ASSERT_FALSE(want.empty());
+  TempDir dir;
+  for (const std::string source : {"\\\\MUSICBOX\\music", "//MUSICBOX/music/", "smb://MUSICBOX/music",
+                                   "\\\\MUSICBOX\\music\\\\"}) {
+    SCOPED_TRACE(source);
+    stdfs::remove_all(dir / "out2");
+    EXPECT_EQ(c.Copy(source, dir / "out2", /*directory=*/true), 1);
+    EXPECT_EQ(c.ui.messages.back(), "Blockmule: Все файлы успешно скопированы");
+    EXPECT_EQ(FilesBelow(dir / "out2"), want);
+    EXPECT_EQ(FilesBelow(dir.path()), [&] {
+      std::set<std::string> all;
+      for (const auto& f : want) all.insert("out2/" + f);
+      return all;
+    }()) << "nothing beside the destination";
+  }
+}
+
+// Missing folders of a network destination are made below the share, never the share itself,
+// and never as local folders named after pieces of the network path.
+TEST(BlockmuleNet, FoldersOfANetworkDestinationStopAtTheShare) {
+  REQUIRE_TESTNET();
+  SmbFileSystem smb;
+  NetCopier c(smb);
+  TempDir dir;
+  WriteLocalFile(dir / "a.bin", "payload");
+  const std::string cwd = get_current_dir_name();
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  for (const std::string dest : {"smb://FILMBOX/noshare/a/b.bin", "\\\\FILMBOX\\noshare\\a\\b.bin",
+                                 "//FILMBOX/noshare/a/b.bin", "smb://NOHOST/share/a/b.bin"}) {
+    SCOPED_TRACE(dest);
+    c.ui.answers = {true};
+    EXPECT_EQ(c.Copy(dir / "a.bin", dest), 0);
+    EXPECT_EQ(c.ui.messages.back(), "Blockmule: Невозможно создать каталог");
+    EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"a.bin"});
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(dir.path()), stdfs::directory_iterator()), 1);
+  }
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+
+  Scratch scratch("folders");
+  c.ui.answers = {true};
+  EXPECT_EQ(c.Copy(dir / "a.bin", scratch.unc("new\\deeper\\b.bin")), 1);
+  EXPECT_EQ(ReadLocalFile(scratch.local("new/deeper/b.bin")), "payload");
+}
+
+// A source truncated on the server in the middle of the copy ends the copy where it now ends:
+// the worker never waits for bytes that will not come.
+TEST(BlockmuleNet, ASourceThatShrinksMidCopyEndsTheCopy) {
+  REQUIRE_TESTNET();
+  Scratch scratch("shrink");
+  std::string content(8 << 20, '\0');
+  uint32_t x = 3;
+  for (auto& ch : content) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  WriteLocalFile(scratch.local("big.bin"), content);
+  SmbFileSystem smb;
+  TempDir dir;
+  for (bool block : {false, true}) {
+    SCOPED_TRACE(block ? "block" : "file");
+    WriteLocalFile(scratch.local("big.bin"), content);
+    unlink((dir / "copy.bin").c_str());
+    NetCopier c(smb);
+    c.copier.state().blockMode = block;
+    c.copier.headerKBField = 0;
+    c.copier.blockKBField = 8192;
+    bool cut = false;
+    c.ui.onStaticText = [&](int id, const std::string& text) {
+      if (cut || id != blockmule::TEXT_PERCENT || std::stoi(text) < 5) return;
+      cut = true;
+      truncate(scratch.local("big.bin").c_str(), 2 << 20);
+    };
+    c.Copy(scratch.unc("big.bin"), dir / "copy.bin");  // returns: that is the point
+    ASSERT_TRUE(cut);
+    const std::string got = ReadLocalFile(dir / "copy.bin");
+    EXPECT_LE(got.size(), size_t{2 << 20});
+    EXPECT_TRUE(got == content.substr(0, got.size())) << "an exact prefix";
+  }
+}
+
+// Stop while a read hangs on a silent server ends the copy at once; the hung read is left
+// behind and ends on its own.
+TEST(BlockmuleNet, StopEndsACopyWhoseReadHangs) {
+  REQUIRE_TESTNET();
+  // The reader left behind may still use them after the test: they live on.
+  static auto* smb = new SmbFileSystem;
+  const std::string source = "\\\\MUSICBOX\\video\\long.avi";
+  TempDir dir;
+  for (bool block : {false, true}) {
+    SCOPED_TRACE(block ? "block" : "file");
+    auto* faulty = new FaultyFileSystem(*smb);
+    faulty->HangReadAt(source, 1 << 20);
+    NetCopier c(*faulty);
+    c.copier.state().blockMode = block;
+    c.copier.headerKBField = 0;
+    bool stopped = false;
+    c.ui.onPump = [&] {
+      if (!stopped && faulty->HungReads() > 0) {
+        stopped = true;
+        c.copier.OnStop();
+      }
+    };
+    EXPECT_EQ(c.Copy(source, dir / (block ? "block.avi" : "file.avi")), 0);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(c.ui.messages.back(), "Blockmule: Копирование приостановлено");
+    faulty->ReleaseHungReads();
+  }
+}
+
+// A link to an ancestor folder served by the host: each real folder is copied once.
+TEST(BlockmuleNet, AServedLinkToAnAncestorIsPassedOver) {
+  REQUIRE_TESTNET();
+  Scratch scratch("loop");
+  WriteLocalFile(scratch.local("tree/a.txt"), "alpha");
+  WriteLocalFile(scratch.local("tree/sub/b.txt"), "beta");
+  ASSERT_EQ(symlink("..", scratch.local("tree/sub/up").c_str()), 0);
+  SmbFileSystem smb;
+  NetCopier c(smb);
+  TempDir dir;
+  EXPECT_EQ(c.Copy(scratch.unc("tree"), dir / "out", /*directory=*/true), 1);
+  EXPECT_EQ(FilesBelow(dir / "out"), (std::set<std::string>{"a.txt", "sub/b.txt"}));
+  EXPECT_EQ(c.ui.messages.back(), "Blockmule: Все файлы успешно скопированы");
 }
 
 }  // namespace

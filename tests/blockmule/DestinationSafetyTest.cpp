@@ -1,0 +1,181 @@
+// What a copy may do to its destination: never write to its own source however it is spelled,
+// never touch a folder, never bring back a destination that vanished, never wrap a block offset.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "tests/blockmule/BlockmuleFixture.h"
+
+namespace lan::test {
+namespace {
+
+using blockmule::kSameFileMessage;
+
+enum class Mode { File, BlockYes, BlockNo };
+
+class DestinationSafetyTest : public BlockmuleFixture {
+ protected:
+  void SetUp() override {
+    content = Pattern(300'000, 5);
+    WriteLocalFile(src, content);
+  }
+  void Use(Mode mode) {
+    copier.state().blockMode = mode != Mode::File;
+    copier.headerKBField = 1;
+    copier.blockKBField = 100;
+    copier.blockNumberField = 0;
+    ui.answers = {mode != Mode::BlockNo, mode != Mode::BlockNo};
+    ui.messages.clear();
+    ui.questions.clear();
+  }
+  std::string content;
+};
+
+// Every spelling of the source as the destination, in every mode and with either answer to the
+// header question: the copy is refused and the source keeps every byte and its times.
+TEST_F(DestinationSafetyTest, ACopyNeverWritesToItsOwnSource) {
+  WriteLocalFile(dir / "sub/other", "x");
+  ASSERT_EQ(link(src.c_str(), (dir / "hard.bin").c_str()), 0);
+  ASSERT_EQ(symlink(src.c_str(), (dir / "soft.bin").c_str()), 0);
+  ASSERT_EQ(symlink(dir.path().c_str(), (dir / "again").c_str()), 0);
+  const std::string cwd = get_current_dir_name();
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  struct Case {
+    std::string source, dest;
+  };
+  const Case cases[] = {
+      {src, src},
+      {src, dir / "./source.bin"},
+      {src, dir / "sub/../source.bin"},
+      {src, dir.path() + "//source.bin"},
+      {src, "source.bin"},  // relative to the current folder
+      {src, dir / "hard.bin"},
+      {src, dir / "soft.bin"},
+      {dir / "soft.bin", src},
+      {src, dir / "again/source.bin"},
+  };
+  struct stat before {};
+  ASSERT_EQ(stat(src.c_str(), &before), 0);
+  for (Mode mode : {Mode::File, Mode::BlockYes, Mode::BlockNo}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.dest + " <- " + c.source + " in mode " + std::to_string(static_cast<int>(mode)));
+      Use(mode);
+      copier.state().sourcePath = c.source;
+      copier.state().destPath = c.dest;
+      EXPECT_EQ(copier.OnCopy(), 0);
+      EXPECT_EQ(ui.messages, std::vector<std::string>{"Blockmule: " + std::string(kSameFileMessage) + c.dest});
+      EXPECT_TRUE(ui.questions.empty()) << "refused before any question";
+      EXPECT_TRUE(Same(ReadLocalFile(src), content));
+    }
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(src.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+// A destination that is a folder is refused before its mode or times change.
+TEST_F(DestinationSafetyTest, AFolderAsDestinationIsLeftAsItWas) {
+  const std::string folder = dir / "folder";
+  ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+  const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+  for (Mode mode : {Mode::File, Mode::BlockYes}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Use(mode);
+    copier.state().destPath = folder;
+    EXPECT_EQ(copier.OnCopy(), 0);
+    EXPECT_EQ(Last(), "Blockmule: Oшибка открытия файла приёмника: " + folder);
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'000'000'000);
+  }
+}
+
+// The destination deleted, or replaced by a shorter file, between two chunks: reopening it must
+// not create it again (zeros in front of the next chunk); the copy ends with the destination
+// message.
+TEST_F(DestinationSafetyTest, ADestinationThatVanishesMidCopyIsADestinationError) {
+  settings.ApplyBufferSize(16384);
+  struct Case {
+    std::string name;
+    Mode mode;
+    std::function<void()> meddle;
+    bool exists;  // what the destination is afterwards: still there (the meddler's) or gone
+  };
+  const Case cases[] = {
+      {"deleted, file", Mode::File, [&] { unlink(dst.c_str()); }, false},
+      {"deleted, block", Mode::BlockYes, [&] { unlink(dst.c_str()); }, false},
+      {"replaced by a shorter file", Mode::File, [&] { unlink(dst.c_str()); WriteLocalFile(dst, "short"); }, true},
+      {"truncated", Mode::File, [&] { truncate(dst.c_str(), 100); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(dst.c_str());
+    Use(c.mode);
+    bool done = false;
+    ui.onStaticText = [&](int id, const std::string&) {
+      if (id != blockmule::TEXT_PERCENT || done) return;
+      done = true;  // after the first chunk
+      c.meddle();
+    };
+    EXPECT_EQ(copier.OnCopy(), 0);
+    ui.onStaticText = nullptr;
+    EXPECT_EQ(Last(), "Blockmule: Oшибка открытия файла приёмника: " + dst);
+    const std::string left = ReadLocalFile(dst);
+    EXPECT_EQ(LocalFileSystem::Instance().Status(dst).ok(), c.exists);
+    EXPECT_LE(left.size(), 100u) << "nothing written behind the gap";
+  }
+}
+
+// Block offsets (N x S + H) x 1024 from fields near 2^32 and 2^64: a start that no file offset
+// can hold is refused before anything is written, never wrapped round to a real offset.
+TEST_F(DestinationSafetyTest, BlockOffsetsBeyondAnyFileAreRefusedNotWrapped) {
+  struct Case {
+    uint32_t blockKB, number, headerKB;
+  };
+  const Case cases[] = {
+      {2147483648u, 8388608u, 1},           // N x S = 2^64: wraps to the header's end
+      {2147483648u, 8388608u, 0},           // ... and to offset 0
+      {4194304u, 4294967295u, 0},           // 2^64 - 2^32: past 2^63
+      {4294967295u, 4294967295u, 4294967295u},
+      {4194304u, 2147483648u, 1},           // 2^63 exactly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.blockKB) + " KB, block " + std::to_string(c.number) + ", header " +
+                 std::to_string(c.headerKB));
+    unlink(dst.c_str());
+    Use(Mode::BlockYes);
+    copier.blockKBField = c.blockKB;
+    copier.blockNumberField = c.number;
+    copier.headerKBField = c.headerKB;
+    EXPECT_EQ(copier.OnCopy(), 0);
+    EXPECT_EQ(Last(), "Blockmule: Установлены неверные размер блока и номер блока. Невозможно корректно "
+                      "установить указатель в файле.");
+    EXPECT_EQ(LocalFileSystem::Instance().Status(dst).error, ENOENT);
+  }
+}
+
+// A file or block copy with no source or no destination says which is missing.
+TEST_F(DestinationSafetyTest, AnEmptyPathIsNamed) {
+  for (Mode mode : {Mode::File, Mode::BlockYes}) {
+    Use(mode);
+    copier.state().sourcePath = "";
+    EXPECT_EQ(copier.OnCopy(), 0);
+    EXPECT_EQ(Last(), "Blockmule: Не задан источник");
+    copier.state().sourcePath = src;
+    copier.state().destPath = "";
+    EXPECT_EQ(copier.OnCopy(), 0);
+    EXPECT_EQ(Last(), "Blockmule: Не задан приёмник");
+    copier.state().destPath = dst;
+  }
+}
+
+}  // namespace
+}  // namespace lan::test
