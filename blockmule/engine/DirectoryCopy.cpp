@@ -49,7 +49,7 @@ std::optional<std::string> SourceName(const std::string& source) {
 std::optional<std::string> DestinationIn(const std::string& folder, const std::string& source) {
   std::optional<std::string> name = SourceName(source);
   if (!name) return std::nullopt;
-  return JoinPath(WithoutTrailingSeparators(folder), *name);
+  return JoinName(WithoutTrailingSeparators(folder), *name);
 }
 
 int BlockCopier::DirectoryCommand() {
@@ -156,7 +156,7 @@ void BlockCopier::ScanDirectoryTree(const std::string& folder, int depth) {
   if (!listing.ok()) return;  // the walk says so
   while (auto e = listing.value->Next()) {
     if (!UsableName(e->name, folder, state_.savedDestRoot)) continue;  // the walk says so
-    const std::string path = JoinPath(folder, e->name);
+    const std::string path = JoinName(folder, e->name);
     if (e->status.isDirectory()) {
       if (EnterFolder(path, e->status, depth + 1, countedFolders_) == Entry::Enter) ScanDirectoryTree(path, depth + 1);
       if (state_.halted) return;
@@ -187,7 +187,7 @@ int BlockCopier::CopyDirectoryTree(const std::string& src, const std::string& ds
     return 1;
   }
   while (auto e = listing.value->Next()) {
-    const std::string from = JoinPath(src, e->name);
+    const std::string from = JoinName(src, e->name);
     // Names from a listing are data: one that is not a single path part on both sides is not
     // followed.
     if (!UsableName(e->name, src, dst)) {
@@ -195,7 +195,7 @@ int BlockCopier::CopyDirectoryTree(const std::string& src, const std::string& ds
       continue;
     }
     // The destination's own separator, whatever the source's form.
-    const std::string to = JoinPath(dst, e->name);
+    const std::string to = JoinName(dst, e->name);
     if (e->status.isDirectory()) {
       switch (EnterFolder(from, e->status, depth + 1, copiedFolders_)) {
         case Entry::Enter: CopyDirectoryTree(from, to, depth + 1); break;

@@ -157,6 +157,11 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+std::string JoinName(std::string_view folder, std::string_view name) {
+  if (KindOfPath(folder) == PathKind::SmbUrl) return JoinPath(folder, PercentEncode(name));
+  return JoinPath(folder, name);
+}
+
 std::string_view TextAfterLastBackslash(std::string_view text) {
   size_t pos = text.rfind('\\');
   return pos == std::string_view::npos ? text : text.substr(pos + 1);

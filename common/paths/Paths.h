@@ -46,6 +46,11 @@ std::string PercentDecode(std::string_view text);
 // smb:// and local paths); a separator already ending the folder is not doubled.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// Joins a folder and an entry's name as a listing gives it (a file name, not path text): like
+// JoinPath, but in an smb:// URL the name is percent-encoded, so that a '%' or '#' in it stays
+// part of the name.
+std::string JoinName(std::string_view folder, std::string_view name);
+
 // The separator a path of this form uses.
 char SeparatorOf(std::string_view path);
 

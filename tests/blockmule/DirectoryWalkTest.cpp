@@ -129,6 +129,7 @@ TEST(SourceNameTest, TheNameACopyTakes) {
   }
   EXPECT_EQ(blockmule::DestinationIn("/tmp/out/", "smb://host/films/a%20file.txt"), "/tmp/out/a file.txt");
   EXPECT_EQ(blockmule::DestinationIn("\\\\nas\\in", "/home/u/x.avi"), "\\\\nas\\in\\x.avi");
+  EXPECT_EQ(blockmule::DestinationIn("smb://nas/in", "/home/u/a%41 b.avi"), "smb://nas/in/a%2541%20b.avi");
   EXPECT_EQ(blockmule::DestinationIn("/tmp/out", "loc/sub/.."), std::nullopt);
 }
 

@@ -97,6 +97,9 @@ class Scratch {
   std::string unc(const std::string& rel = "") const {
     return "\\\\FILMBOX\\scratch\\" + name_ + (rel.empty() ? "" : "\\" + rel);
   }
+  std::string url(const std::string& rel = "") const {
+    return "smb://FILMBOX/scratch/" + name_ + (rel.empty() ? "" : "/" + rel);
+  }
 
  private:
   std::string name_;
@@ -224,6 +227,28 @@ TEST(BlockmuleNet, StopEndsACopyWhoseReadHangs) {
     EXPECT_EQ(c.ui.messages.back(), "Blockmule: Копирование приостановлено");
     faulty->ReleaseHungReads();
   }
+}
+
+// Names holding '%', '#' or blanks stay themselves between a URL and a local tree, both ways;
+// a network destination written chunk by chunk ends equal to its source.
+TEST(BlockmuleNet, NamesAndChunksSurviveUrlRootsBothWays) {
+  REQUIRE_TESTNET();
+  Scratch scratch("names");
+  std::string big(1 << 20, '\0');
+  uint32_t x = 9;
+  for (auto& ch : big) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  WriteLocalFile(scratch.local("tree/a%41b.txt"), "percent");
+  WriteLocalFile(scratch.local("tree/c #d.txt"), "hash");
+  WriteLocalFile(scratch.local("tree/big.bin"), big);
+  SmbFileSystem smb;
+  NetCopier c(smb);
+  TempDir dir;
+  EXPECT_EQ(c.Copy(scratch.url("tree"), dir / "down", /*directory=*/true), 1);
+  EXPECT_EQ(FilesBelow(dir / "down"), (std::set<std::string>{"a%41b.txt", "c #d.txt", "big.bin"}));
+  EXPECT_EQ(ReadLocalFile(dir / "down/a%41b.txt"), "percent");
+  EXPECT_EQ(c.Copy(dir / "down", scratch.url("up"), /*directory=*/true), 1);
+  EXPECT_EQ(FilesBelow(scratch.local("up")), (std::set<std::string>{"a%41b.txt", "c #d.txt", "big.bin"}));
+  EXPECT_TRUE(ReadLocalFile(scratch.local("up/big.bin")) == big);
 }
 
 // A link to an ancestor folder served by the host: each real folder is copied once.
