@@ -1,0 +1,18 @@
+#pragma once
+// Names that screen readers (and tests driving a window from outside over AT-SPI) read for a
+// control: the control's own text, or for an edit field or combo box the label before it.
+
+#include <QString>
+
+class QWidget;
+
+namespace lan::ui {
+
+// A menu, button or label text as spoken: mnemonic ampersands and the "\tKey" part removed,
+// "&&" kept as one ampersand, blanks around trimmed ("Find now\tF5" -> "Find now").
+QString PlainText(const QString& text);
+
+// Gives `control` the accessible name `text` (as plain text) unless it already has one.
+void NameControl(QWidget* control, const QString& text);
+
+}  // namespace lan::ui

@@ -1,0 +1,113 @@
+#include "ui/TemplateDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ui/AccessibleNames.h"
+
+namespace lan::ui {
+
+namespace {
+
+QFont DialogFont(const DialogTemplate& t) {
+  QFont font = t.fontFamily.isEmpty() ? QApplication::font() : QFont(t.fontFamily);
+  font.setPointSize(t.pointSize);
+  return font;
+}
+
+bool TakesNameFromLabel(ControlKind kind) {
+  return kind == ControlKind::Edit || kind == ControlKind::ComboBox;
+}
+
+}  // namespace
+
+TemplateDialog::TemplateDialog(const DialogTemplate& t, QWidget* parent)
+    : QDialog(parent), templateId_(t.id), units_(DialogUnits::ForFont(DialogFont(t))) {
+  setFont(DialogFont(t));
+  setWindowTitle(t.caption);
+  setAccessibleName(t.caption);
+  setObjectName(ControlName(t.id));
+  setFixedSize(units_.ToPixelsX(t.size.width()), units_.ToPixelsY(t.size.height()));
+
+  QLabel* labelBefore = nullptr;
+  QWidget* previous = nullptr;
+  std::vector<QWidget*> groups;
+  for (const ControlTemplate& c : t.controls) {
+    QWidget* w = MakeControl(c);
+    if (TakesNameFromLabel(c.kind) && labelBefore != nullptr) NameControl(w, labelBefore->text());
+    NameControl(w, c.text);
+    // A label's mnemonic focuses the control that follows it, as in a Windows dialog.
+    if (labelBefore != nullptr && previous == labelBefore && w->focusPolicy() != Qt::NoFocus) {
+      labelBefore->setBuddy(w);
+    }
+    if (c.kind == ControlKind::GroupBox) groups.push_back(w);
+    labelBefore = c.kind == ControlKind::Label ? static_cast<QLabel*>(w) : labelBefore;
+    previous = w;
+  }
+  // A group box frames the controls after it; it must not cover them.
+  for (QWidget* g : groups) g->lower();
+}
+
+QWidget* TemplateDialog::Control(int id) const {
+  return findChild<QWidget*>(ControlName(id), Qt::FindDirectChildrenOnly);
+}
+
+QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
+  QWidget* w = nullptr;
+  QRect rect = units_.ToPixels(c.rect);
+  switch (c.kind) {
+    case ControlKind::Label: {
+      auto* label = new QLabel(c.text, this);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      w = label;
+      break;
+    }
+    case ControlKind::Icon: {
+      auto* label = new QLabel(this);
+      label->setAccessibleName(PlainText(c.text));
+      w = label;
+      break;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefaultButton: {
+      auto* button = new QPushButton(c.text, this);
+      button->setAutoDefault(false);
+      button->setDefault(c.kind == ControlKind::DefaultButton);
+      if (c.id == IDOK) connect(button, &QPushButton::clicked, this, &QDialog::accept);
+      if (c.id == IDCANCEL) connect(button, &QPushButton::clicked, this, &QDialog::reject);
+      w = button;
+      break;
+    }
+    case ControlKind::Edit:
+      w = new QLineEdit(this);
+      break;
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(this);
+      // The template's height is the dropped-down list's; the field is as high as the font needs.
+      rect.setHeight(combo->sizeHint().height());
+      w = combo;
+      break;
+    }
+    case ControlKind::CheckBox:
+      w = new QCheckBox(c.text, this);
+      break;
+    case ControlKind::RadioButton:
+      w = new QRadioButton(c.text, this);
+      break;
+    case ControlKind::GroupBox:
+      w = new QGroupBox(c.text, this);
+      break;
+  }
+  w->setObjectName(ControlName(c.id));
+  w->setGeometry(rect);
+  return w;
+}
+
+}  // namespace lan::ui
