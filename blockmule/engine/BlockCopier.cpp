@@ -1,6 +1,11 @@
 #include "blockmule/engine/BlockCopier.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "common/fs/SameFile.h"
 #include "common/paths/Paths.h"
@@ -315,6 +320,23 @@ bool BlockCopier::CreatePathTo(const std::string& dest) {
   return true;
 }
 
+namespace {
+
+// One try to reopen a lost source and read behind what was written, on a thread of its own:
+// against a silent server the open or the read may hang for the library's whole time-out, and
+// Stop must not wait for that. A try given up is left to end by itself; what it got dies with
+// it.
+struct ReopenTry {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  FsResult<std::unique_ptr<File>> opened;
+  FsResult<size_t> got{0, EIO};
+  std::vector<unsigned char> bytes;
+};
+
+}  // namespace
+
 BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& source, File* destination,
                                                     int64_t resumeAt, const std::string& timeoutText,
                                                     size_t& count) {
@@ -333,16 +355,39 @@ BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& sourc
       return Reconnect::Fatal;
     }
     clock_.SleepMs(1);
-    FsResult<std::unique_ptr<File>> reopened = fs_.Open(state_.sourcePath, OpenMode::Read);
-    if (!reopened.ok()) {
+    auto attempt = std::make_shared<ReopenTry>();
+    attempt->bytes.resize(settings_.bufferSize());
+    std::thread thread([attempt, &fs = fs_, path = state_.sourcePath, resumeAt] {
+      FsResult<std::unique_ptr<File>> opened = fs.Open(path, OpenMode::Read);
+      FsResult<size_t> got{0, EIO};
+      if (opened.ok() && opened.value->Seek(resumeAt) == 0) {
+        got = opened.value->Read(attempt->bytes.data(), attempt->bytes.size());
+      }
+      std::lock_guard lock(attempt->mutex);
+      attempt->opened = std::move(opened);
+      attempt->got = got;
+      attempt->done = true;
+      attempt->changed.notify_all();
+    });
+    {
+      std::unique_lock lock(attempt->mutex);
+      while (!attempt->done) {
+        if (state_.halted) {
+          lock.unlock();
+          thread.detach();
+          return Reconnect::Stopped;
+        }
+        attempt->changed.wait_for(lock, std::chrono::milliseconds(50));
+      }
+    }
+    thread.join();
+    if (!attempt->opened.ok()) {
       if (state_.halted) return Reconnect::Stopped;
       continue;
     }
     ui_.SetCaption("Connected...");
-    source = std::move(reopened.value);
-    FsResult<size_t> got{0, EIO};
-    if (source->Seek(resumeAt) == 0) got = source->Read(settings_.buffer.data(), settings_.bufferSize());
-    if (!got.ok()) {
+    source = std::move(attempt->opened.value);
+    if (!attempt->got.ok()) {
       ui_.SetCaption("Disconnect(Try smaller size of block). Try reconnect...");
       source->Close();
       source.reset();
@@ -350,7 +395,8 @@ BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& sourc
       continue;
     }
     if (state_.halted) return Reconnect::Stopped;
-    count = got.value;
+    count = attempt->got.value;
+    std::copy_n(attempt->bytes.data(), count, settings_.buffer.data());
     return Reconnect::Data;
   }
 }
