@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -249,6 +250,65 @@ TEST(BlockmuleNet, NamesAndChunksSurviveUrlRootsBothWays) {
   EXPECT_EQ(c.Copy(dir / "down", scratch.url("up"), /*directory=*/true), 1);
   EXPECT_EQ(FilesBelow(scratch.local("up")), (std::set<std::string>{"a%41b.txt", "c #d.txt", "big.bin"}));
   EXPECT_TRUE(ReadLocalFile(scratch.local("up/big.bin")) == big);
+}
+
+// Opens under way, counted: a copy that returned while one still waits did not wait for it.
+class OpenCounter final : public FileSystem {
+ public:
+  explicit OpenCounter(FileSystem& inner) : inner_(inner) {}
+  FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
+    ++underWay;
+    FsResult<std::unique_ptr<File>> f = inner_.Open(path, mode);
+    --underWay;
+    return f;
+  }
+  FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
+  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& f) override { return inner_.List(f); }
+  int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
+  int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
+  int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
+  int Remove(const std::string& p) override { return inner_.Remove(p); }
+  std::atomic<int> underWay{0};
+
+ private:
+  FileSystem& inner_;
+};
+
+// A host that freezes mid-copy (it takes connections and answers nothing): once the read has
+// timed out, the copy tries to reopen it; Stop then ends the copy without waiting for that open.
+TEST(BlockmuleNet, StopDuringAReconnectToAFrozenHostDoesNotWaitForIt) {
+  REQUIRE_TESTNET();
+  const TestNet& net = TestNet::Get();
+  // The try left behind may still use them after the test: they live on.
+  static auto* smb = new SmbFileSystem;
+  static auto* counter = new OpenCounter(*smb);
+  NetCopier c(*counter);
+  c.settings.reconnectMinutes = 5;
+  TempDir dir;
+  struct Thaw {
+    const TestNet& net;
+    ~Thaw() { net.ThawHost("MUSICBOX"); }
+  } thaw{net};
+  bool frozen = false, stopped = false;
+  std::atomic<bool> reconnecting{false};
+  c.ui.onStaticText = [&](int id, const std::string& text) {
+    if (frozen || id != blockmule::TEXT_PERCENT || std::stoi(text) < 10) return;
+    frozen = net.FreezeHost("MUSICBOX");
+  };
+  c.ui.onCaption = [&](const std::string& caption) {
+    if (caption == "Disconnect. Try reconnect...") reconnecting = true;
+  };
+  c.ui.onPump = [&] {
+    if (!stopped && reconnecting && counter->underWay > 0) {
+      stopped = true;
+      c.copier.OnStop();
+    }
+  };
+  EXPECT_EQ(c.Copy("\\\\MUSICBOX\\video\\long.avi", dir / "long.avi"), 0);
+  ASSERT_TRUE(frozen);
+  EXPECT_TRUE(stopped);
+  EXPECT_GT(counter->underWay.load(), 0) << "the copy waited for the open to time out";
+  EXPECT_EQ(c.ui.messages.back(), "Blockmule: Копирование приостановлено");
 }
 
 // A link to an ancestor folder served by the host: each real folder is copied once.
