@@ -116,13 +116,28 @@ int BlockCopier::RunBlockCopy(const std::string& dest, const std::string& source
 }
 
 void BlockCopier::FileCopyWorker() {
-  state_.workerResult = FileCopy();
+  state_.workerResult = Guarded([this] { return FileCopy(); });
   state_.workerDone.Set();  // exactly once, after the result
 }
 
 void BlockCopier::BlockCopyWorker() {
-  state_.workerResult = BlockCopy();
+  state_.workerResult = Guarded([this] { return BlockCopy(); });
   state_.workerDone.Set();
+}
+
+template <class Body>
+int BlockCopier::Guarded(Body body) {
+  // Nothing may end the program from a worker: what fails unexpectedly (memory for a read-ahead,
+  // a thread) stops the copy with a message.
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    ui_.ProgramMessage(kNoBufferMemoryTrySmaller);
+  } catch (const std::exception& e) {
+    ui_.ProgramMessage(std::string("Сбой при копировании: ") + e.what());
+  }
+  state_.halted = true;
+  return 0;
 }
 
 std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {

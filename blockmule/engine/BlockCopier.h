@@ -82,6 +82,8 @@ class BlockCopier {
 
   template <class Worker>
   int RunWorker(Worker worker);
+  template <class Body>
+  int Guarded(Body body);  // the body's result, or 0 and a message when it throws
   void FileCopyWorker();
   void BlockCopyWorker();
   int FileCopy();   // the worker's body; its result

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 
 #include "tests/blockmule/BlockmuleFixture.h"
 
@@ -256,6 +257,33 @@ TEST_F(DirectoryWalkTest, ALengthThatCannotBeReadIsAReadError) {
   lengthless.state().destPath = dir / "single.txt";
   EXPECT_EQ(lengthless.OnCopy(), 0);
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Blockmule: Ошибка чтения длины файла источника: " + root + "/a.txt"});
+}
+
+// Whatever throws inside a worker (here a source whose reads throw) ends that copy with a
+// message; the program goes on.
+TEST_F(DirectoryWalkTest, AFailureThatThrowsInAWorkerEndsTheCopyWithAMessage) {
+  class ThrowingFileSystem final : public FileSystem {
+   public:
+    explicit ThrowingFileSystem(FileSystem& inner) : inner_(inner) {}
+    FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
+      if (mode == OpenMode::Read) throw std::runtime_error("no more threads");
+      return inner_.Open(path, mode);
+    }
+    FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
+    FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& f) override { return inner_.List(f); }
+    int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
+    int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
+    int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
+    int Remove(const std::string& p) override { return inner_.Remove(p); }
+
+   private:
+    FileSystem& inner_;
+  } fs(LocalFileSystem::Instance());
+  blockmule::BlockCopier throwing(ui, fs, clock, store, settings, sources, dests);
+  throwing.state().sourcePath = root + "/a.txt";
+  throwing.state().destPath = dir / "single.txt";
+  EXPECT_EQ(throwing.OnCopy(), 0);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Blockmule: Сбой при копировании: no more threads"});
 }
 
 }  // namespace
