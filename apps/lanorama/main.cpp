@@ -1,34 +1,35 @@
-// Lanorama will list the computers of the network and search their shares. Until its search
-// window exists, this program says so, and shows the saying in a window where a display is.
+// Lanorama: searches the shares of the LAN by scheme and lists what it finds.
+//   Lanorama                  the network around (discovery)
+//   Lanorama --folder DIR     a folder that stands for a network (its folders are hosts)
 
 #include <QApplication>
-#include <QLabel>
+#include <QCommandLineParser>
+#include <memory>
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-const char* const kAbout =
-    "Lanorama - LAN File Search and Copy.\n"
-    "The search window is not built yet; the shared layer (text, CRC-32, paths,\n"
-    "local and SMB files, clock, settings) and its tests are in place.";
-
-bool HaveDisplay() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
-         std::getenv("QT_QPA_PLATFORM") != nullptr;
-}
-
-}  // namespace
+#include "common/net/FolderNetwork.h"
+#include "common/net/SmbNetwork.h"
+#include "lanorama/ui/CMainFrame.h"
+#include "ui/QSettingsStore.h"
 
 int main(int argc, char** argv) {
-  std::puts(kAbout);
-  if (!HaveDisplay()) return 0;
   QApplication app(argc, argv);
-  QLabel label(QString::fromUtf8(kAbout));
-  label.setWindowTitle(QStringLiteral("Lanorama"));
-  label.setMargin(24);
-  label.show();
-  if (qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen")) return 0;
+  QApplication::setOrganizationName(QStringLiteral("QV"));
+  QApplication::setApplicationName(QStringLiteral("Lanorama"));
+
+  QCommandLineParser options;
+  options.addHelpOption();
+  options.addOption({QStringLiteral("folder"), QStringLiteral("Search a folder standing for a network."),
+                     QStringLiteral("DIR")});
+  options.process(app);
+
+  std::unique_ptr<lan::NetworkBrowser> network;
+  if (options.isSet(QStringLiteral("folder"))) {
+    network = std::make_unique<lan::FolderNetwork>(options.value(QStringLiteral("folder")).toStdString());
+  } else {
+    network = std::make_unique<lan::SmbNetwork>(lan::SmbNetworkOptions{});
+  }
+  lan::ui::QSettingsStore settings(QApplication::organizationName(), QApplication::applicationName());
+  lan::lanorama::CMainFrame frame(settings, *network);
+  frame.show();
   return app.exec();
 }

@@ -1,0 +1,152 @@
+#include "lanorama/ui/CLanoramaView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "lanorama/engine/Columns.h"
+#include "lanorama/ui/SelfDrawDelegate.h"
+
+namespace lan::lanorama {
+
+namespace {
+
+constexpr int kRefreshMs = 500;
+const char* const kEmptyListText = "Press F5 to start searching";
+
+// The stretch column's position in each column set.
+int StretchPosition(int listKind) { return listKind == LIST_SHARES ? 2 : 3; }
+
+}  // namespace
+
+GridMode GridModeFromSetting(const std::string& value) {
+  if (value == "Standart") return GridMode::Standard;
+  if (value == "SelfDraw") return GridMode::SelfDraw;
+  return GridMode::Plain;
+}
+
+CLanoramaView::CLanoramaView(CLanoramaDoc& doc, GridMode gridMode, QWidget* parent)
+    : QTableView(parent), doc_(doc), model_(doc.store(), this), gridMode_(gridMode) {
+  setObjectName(QStringLiteral("CLanoramaView"));
+  setAccessibleName(QStringLiteral("File List"));
+  setModel(&model_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setShowGrid(gridMode_ == GridMode::Standard);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalHeader()->hide();
+  // Fixed row heights: the view never asks every row for its size.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setSectionsClickable(true);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CLanoramaView::HeaderClicked);
+  if (gridMode_ == GridMode::SelfDraw) setItemDelegate(new SelfDrawDelegate(this));
+  timer_.setInterval(kRefreshMs);
+  connect(&timer_, &QTimer::timeout, this, &CLanoramaView::Tick);
+  RebuildColumns();
+}
+
+void CLanoramaView::RebuildColumns() {
+  const int listKind = doc_.scheme().scheme().listKind;
+  std::vector<int> columns = doc_.RebuildColumns();
+  model_.SetColumns(columns);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    setColumnWidth(static_cast<int>(i), kColumns[static_cast<size_t>(columns[i])].width);
+  }
+  stretchColumn_ = columns.empty() ? -1 : StretchPosition(listKind);
+  FitStretchColumn();
+  viewport()->update();
+}
+
+void CLanoramaView::StartRefresh() {
+  // The store was just emptied: a new search starts from no rows.
+  model_.Publish(0);
+  Tick();
+  timer_.start();
+}
+
+void CLanoramaView::StopRefresh() {
+  const size_t count = doc_.store().resultCount();
+  if (count != model_.published()) model_.Publish(count);
+  timer_.stop();
+  viewport()->update();
+}
+
+void CLanoramaView::Tick() {
+  const size_t count = doc_.store().resultCount();
+  if (count == model_.published()) return;
+  model_.Publish(count);
+  emit statusText(QString::asprintf(
+      "Searching... %zu files found. Time since start is %lld sec. Remaining %d of %d hosts ",
+      count, static_cast<long long>(doc_.secondsSinceStart()), doc_.remainingHosts(),
+      doc_.hostCount()));
+}
+
+void CLanoramaView::HeaderClicked(int logicalIndex) {
+  // The logical index is the column's place in the set, wherever the user dragged it.
+  if (doc_.SortByColumn(logicalIndex)) model_.RowsReordered();
+  viewport()->update();
+}
+
+void CLanoramaView::keyPressEvent(QKeyEvent* event) {
+  // Space marks the focused row, then does what it does in any list.
+  if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
+    model_.ToggleMark(currentIndex().row());
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void CLanoramaView::MarkAndMoveDown() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return;
+  model_.ToggleMark(current.row());
+  const int next = std::min(current.row() + 1, model_.rowCount() - 1);
+  const QModelIndex target = model_.index(next, current.column());
+  selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+  scrollTo(target, QAbstractItemView::EnsureVisible);
+}
+
+void CLanoramaView::FitStretchColumn() {
+  const int count = model_.columnCount();
+  if (stretchColumn_ < 0 || stretchColumn_ >= count) return;
+  int others = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i != stretchColumn_) others += columnWidth(i);
+  }
+  const int width = viewport()->width();
+  if (others < width) setColumnWidth(stretchColumn_, width - others - 1);
+}
+
+void CLanoramaView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  FitStretchColumn();
+}
+
+void CLanoramaView::paintEvent(QPaintEvent* event) {
+  if (model_.published() == 0 && doc_.store().resultCount() == 0) {
+    DrawEmptyListText();
+    return;
+  }
+  QTableView::paintEvent(event);
+}
+
+void CLanoramaView::DrawEmptyListText() {
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+  if (doc_.searching()) return;
+  // The viewport starts below the header; the text 5 pixels further down.
+  QRect area = viewport()->rect().adjusted(0, 5, 0, 0);
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   QString::fromUtf8(kEmptyListText));
+}
+
+}  // namespace lan::lanorama

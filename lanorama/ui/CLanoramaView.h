@@ -1,0 +1,59 @@
+#pragma once
+// The result list: the found files or shares of the last search, in the store's order, with
+// the growing count published every 500 ms while a search runs.
+
+#include <QString>
+#include <QTableView>
+#include <QTimer>
+
+#include "lanorama/engine/CLanoramaDoc.h"
+#include "lanorama/ui/ResultListModel.h"
+
+namespace lan::lanorama {
+
+// How rows are painted: plain, with grid lines ("Standart"), or with marks in red and odd rows
+// shaded ("SelfDraw").
+enum class GridMode { Plain = 0, Standard = 1, SelfDraw = 2 };
+GridMode GridModeFromSetting(const std::string& value);
+
+class CLanoramaView : public QTableView {
+  Q_OBJECT
+ public:
+  CLanoramaView(CLanoramaDoc& doc, GridMode gridMode, QWidget* parent = nullptr);
+
+  ResultListModel& model() { return model_; }
+  GridMode gridMode() const { return gridMode_; }
+
+  // The column set of the scheme in force; empties the list.
+  void RebuildColumns();
+  // Between these two the count is published every 500 ms (GUI thread only).
+  void StartRefresh();
+  void StopRefresh();
+  bool refreshing() const { return timer_.isActive(); }
+  // Insert: toggles the focused row's mark and moves the focus one row down (it stays on the
+  // last row), without changing the selection.
+  void MarkAndMoveDown();
+
+ signals:
+  // The progress text for the status line.
+  void statusText(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Tick();
+  void HeaderClicked(int logicalIndex);
+  void FitStretchColumn();
+  void DrawEmptyListText();
+
+  CLanoramaDoc& doc_;
+  ResultListModel model_;
+  GridMode gridMode_;
+  QTimer timer_;
+  int stretchColumn_ = -1;
+};
+
+}  // namespace lan::lanorama

@@ -1,0 +1,421 @@
+#include "lanorama/ui/CMainFrame.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "lanorama/ui/CDownView.h"
+#include "lanorama/ui/LanoramaDialogs.h"
+#include "lanorama/ui/WindowPlacement.h"
+#include "ui/AccessibleNames.h"
+
+// The artwork lives in a resource of this library, which must be brought in by name.
+static void InitArtwork() { Q_INIT_RESOURCE(icons); }
+
+namespace lan::lanorama {
+
+namespace {
+
+const char* const kTitle = "LAN File Search and Copy [beta 9]";
+const char* const kReadyText = "Press F5 to Start Searching";
+constexpr int kSchemeNameBytes = 64;
+constexpr int kSchemeBoxWidth = 100;
+constexpr int kSchemeDropHeight = 256;
+
+QIcon Artwork(const char* name) {
+  return QIcon(QStringLiteral(":/lanorama/") + QString::fromUtf8(name) + QStringLiteral(".svg"));
+}
+
+QString Id(int id) { return QString::number(id); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(SettingsStore& settings, NetworkBrowser& network, QWidget* parent)
+    : QMainWindow(parent), settings_(settings) {
+  InitArtwork();
+  observer_ = std::make_unique<FrameSearchObserver>(*this);
+  doc_ = std::make_unique<CLanoramaDoc>(network, *observer_);
+  ReadSettings();
+
+  setWindowTitle(QString::fromUtf8(kTitle));
+  setWindowIcon(Artwork("lanorama"));
+  setAccessibleName(windowTitle());
+
+  auto* menuBar = new QMenuBar;
+  menuBar->setNativeMenuBar(false);  // it lives in band 0, as a bar among the toolbars
+  BuildCommands();
+  BuildMenus(menuBar);
+  BuildBands(menuBar);
+
+  // The schemes, and the one named by the last run (the first slot when none matches).
+  for (const auto& scheme : doc_->schemes()) {
+    if (scheme) schemeBox_->addItem(QString::fromStdString(scheme->name));
+  }
+  const int slot = FindSchemeSlot(doc_->schemes(), lastSchemeName_.toStdString()).value_or(0);
+  schemeBox_->setCurrentText(QString::fromStdString(doc_->schemes()[static_cast<size_t>(slot)]->name));
+  doc_->SelectScheme(slot);
+
+  views_ = new QStackedWidget;
+  view_ = new CLanoramaView(*doc_, gridMode_);
+  views_->addWidget(view_);
+  setCentralWidget(views_);
+  connect(view_, &CLanoramaView::statusText, this, &CMainFrame::SetStatusText);
+
+  statusBar()->setObjectName(Id(BAR_STATUS));
+  statusPane_ = new QLabel(QString::fromUtf8(kReadyText));
+  statusPane_->setObjectName(QStringLiteral("status pane"));
+  statusBar()->addWidget(statusPane_, 1);
+
+  RestoreBands();
+  if (placement_) {
+    const auto placement = WindowPlacement::FromBytes(*placement_);
+    if (placement) {
+      setGeometry(placement->normal);
+      if (placement->showCommand == WindowPlacement::SHOW_MAXIMIZED) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+      }
+    }
+  } else {
+    resize(820, 560);
+  }
+  view_->setFocus();
+}
+
+CMainFrame::~CMainFrame() {
+  observer_->Shutdown();
+  delete takeCentralWidget();  // the views read the store: gone before it
+  view_ = nullptr;
+  doc_.reset();  // stops the search and waits for its threads
+}
+
+QAction* CMainFrame::Command(int id) const {
+  auto it = commands_.find(id);
+  return it == commands_.end() ? nullptr : it->second;
+}
+
+QWidget* CMainFrame::View(int number) const {
+  if (number == VIEW_RESULTS) return view_;
+  if (number == VIEW_DOWNLOADS) return downView_;
+  return nullptr;
+}
+
+bool CMainFrame::toolbarsLocked() const { return !bands_[0]->isMovable(); }
+
+QAction* CMainFrame::AddCommand(int id, const QString& menuText, const QList<QKeySequence>& keys) {
+  auto* action = new QAction(menuText, this);
+  action->setObjectName(Id(id));
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  action->setIconVisibleInMenu(false);
+  addAction(action);  // its keys work wherever the focus is in the window
+  commands_.emplace(id, action);
+  return action;
+}
+
+void CMainFrame::BuildCommands() {
+  using K = QKeySequence;
+  connect(AddCommand(ID_FILE_NEW, "&New search\tCtrl+N", {K(Qt::CTRL | Qt::Key_N)}),
+          &QAction::triggered, this, &CMainFrame::NewSearch);
+  connect(AddCommand(ID_FILE_OPEN, "&Open...\tCtrl+O", {K(Qt::CTRL | Qt::Key_O)}),
+          &QAction::triggered, this, &CMainFrame::Open);
+  AddCommand(ID_FILE_SAVE, "&Save\tCtrl+S", {K(Qt::CTRL | Qt::Key_S)});
+  AddCommand(ID_FILE_PRINT, "&Print...\tCtrl+P", {K(Qt::CTRL | Qt::Key_P)});
+  AddCommand(ID_FILE_PRINT_PREVIEW, "Print Pre&view");
+  AddCommand(ID_FILE_PRINT_SETUP, "P&rint Setup...");
+  connect(AddCommand(ID_APP_EXIT, "E&xit"), &QAction::triggered, this, &QWidget::close);
+  AddCommand(ID_SEARCH_IN_LIST, "Search in List\tCtrl+F", {K(Qt::CTRL | Qt::Key_F)});
+
+  const struct { int id; const char* text; } barToggles[] = {
+      {ID_VIEW_TOOLBAR, "&Tool Bar"}, {ID_VIEW_ADDRESS_BAR, "&Address Bar"},
+      {ID_VIEW_SWITCH_BAR, "S&witch Bar"}, {ID_VIEW_STATUS_BAR, "&Status Bar"}};
+  for (const auto& toggle : barToggles) {
+    QAction* action = AddCommand(toggle.id, toggle.text);
+    action->setCheckable(true);
+    action->setChecked(true);
+  }
+  QAction* lock = AddCommand(ID_VIEW_LOCK_TOOLBARS, "L&ock Toolbars");
+  lock->setCheckable(true);
+  connect(lock, &QAction::triggered, this, [this] {
+    // Locked when band 1 still has its gripper, unlocked otherwise.
+    LockToolbars(bands_[1]->isMovable());
+  });
+  for (auto [id, text] : {std::pair{ID_VIEW_LARGEICON, "&Large Icons"}, {ID_VIEW_SMALLICON, "&Small Icons"},
+                          {ID_VIEW_LIST, "&List"}, {ID_VIEW_DETAILS, "&Details"}}) {
+    AddCommand(id, text)->setEnabled(false);
+  }
+  // F9 is shown but not bound.
+  connect(AddCommand(ID_VIEW_OPTIONS, "&Options\tF9"), &QAction::triggered, this,
+          [this] { RunOptionsDialog(this); });
+  QAction* find = AddCommand(ID_FIND, "Find now\tF5", {K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_R)});
+  connect(find, &QAction::triggered, this, &CMainFrame::Find);
+
+  AddCommand(ID_BLOCKMULE, "&Tinkerby Blockmule\tF7", {K(Qt::Key_F7)});
+  AddCommand(ID_FETCHWISE, "&Sorrelby Fetchwise\tF8", {K(Qt::Key_F8)});
+  AddCommand(ID_TOTAL_COMMANDER, "&Total Commander\tF4", {K(Qt::Key_F4)});
+
+  auto* views = new QActionGroup(this);
+  for (auto [id, number, text] : {std::tuple{ID_WINDOW_FILE_LIST, VIEW_RESULTS, "&File List"},
+                                  std::tuple{ID_WINDOW_DOWNLOAD, VIEW_DOWNLOADS, "&Download"}}) {
+    QAction* action = AddCommand(id, text);
+    action->setCheckable(true);
+    action->setChecked(number == VIEW_RESULTS);
+    views->addAction(action);
+    connect(action, &QAction::triggered, this, [this, number] { ShowView(number); });
+  }
+  connect(AddCommand(ID_NEXT_VIEW, {}, {K(Qt::CTRL | Qt::Key_Tab)}), &QAction::triggered, this,
+          [this] { ShowView(shownView_ == VIEW_RESULTS ? VIEW_DOWNLOADS : VIEW_RESULTS); });
+  connect(AddCommand(ID_MARK, {}, {K(Qt::Key_Insert)}), &QAction::triggered, this, [this] {
+    if (shownView_ == VIEW_RESULTS) view_->MarkAndMoveDown();
+  });
+  connect(AddCommand(ID_APP_ABOUT, "&About ...", {K(Qt::Key_F1)}), &QAction::triggered, this,
+          [this] { RunAboutBox(this); });
+
+  // Keys the accelerator table binds to commands nothing handles: they do nothing at all.
+  AddCommand(ID_EDIT_COPY, {}, {K(Qt::CTRL | Qt::Key_C), K(Qt::CTRL | Qt::Key_Insert)});
+  AddCommand(ID_EDIT_PASTE, {}, {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)});
+  AddCommand(ID_EDIT_CUT, {}, {K(Qt::CTRL | Qt::Key_X), K(Qt::SHIFT | Qt::Key_Delete)});
+  AddCommand(ID_EDIT_UNDO, {}, {K(Qt::CTRL | Qt::Key_Z), K(Qt::ALT | Qt::Key_Backspace)});
+  AddCommand(ID_NEXT_PANE, {}, {K(Qt::Key_F6)});
+  AddCommand(ID_PREV_PANE, {}, {K(Qt::SHIFT | Qt::Key_F6)});
+  AddCommand(ID_UNUSED_CTRL_D, {}, {K(Qt::CTRL | Qt::Key_D)});
+
+  Command(ID_FILE_NEW)->setIcon(Artwork("new-search"));
+  Command(ID_FILE_SAVE)->setIcon(Artwork("save"));
+  Command(ID_SEARCH_IN_LIST)->setIcon(Artwork("search-in-list"));
+  Command(ID_TOTAL_COMMANDER)->setIcon(Artwork("two-panels"));
+  Command(ID_VIEW_OPTIONS)->setIcon(Artwork("scheme"));
+  findIcon_ = Artwork("find");
+  find->setIcon(findIcon_);
+  Command(ID_WINDOW_FILE_LIST)->setIcon(Artwork("file-list"));
+  Command(ID_WINDOW_DOWNLOAD)->setIcon(Artwork("download"));
+  // The bars' buttons say less than the menus.
+  Command(ID_VIEW_OPTIONS)->setIconText(QStringLiteral("&Sheme:"));
+  find->setIconText(QStringLiteral(" &Find"));
+  Command(ID_WINDOW_FILE_LIST)->setIconText(QStringLiteral(" &File List"));
+  Command(ID_WINDOW_DOWNLOAD)->setIconText(QStringLiteral(" &Download"));
+}
+
+void CMainFrame::BuildMenus(QMenuBar* menuBar) {
+  auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
+    for (int id : ids) {
+      if (id == 0) menu->addSeparator();
+      else menu->addAction(Command(id));
+    }
+  };
+  QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+  add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE});
+  QAction* saveAs = file->addAction(QStringLiteral("Save &As"));
+  saveAs->setObjectName(Id(ID_FILE_SAVE));
+  connect(saveAs, &QAction::triggered, Command(ID_FILE_SAVE), &QAction::trigger);
+  add(file, {0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, 0, ID_APP_EXIT});
+  add(menuBar->addMenu(QStringLiteral("&Edit")), {ID_SEARCH_IN_LIST});
+  QMenu* view = menuBar->addMenu(QStringLiteral("&View"));
+  add(view, {ID_VIEW_TOOLBAR, ID_VIEW_ADDRESS_BAR, ID_VIEW_SWITCH_BAR, ID_VIEW_STATUS_BAR,
+             ID_VIEW_LOCK_TOOLBARS, 0, ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST,
+             ID_VIEW_DETAILS, 0, ID_VIEW_OPTIONS, ID_FIND});
+  // Check marks follow the bars, however they were shown or hidden.
+  connect(view, &QMenu::aboutToShow, this, [this] {
+    const std::pair<int, QWidget*> bars[] = {{ID_VIEW_TOOLBAR, bands_[1]},
+                                             {ID_VIEW_ADDRESS_BAR, bands_[2]},
+                                             {ID_VIEW_SWITCH_BAR, bands_[3]},
+                                             {ID_VIEW_STATUS_BAR, statusBar()}};
+    for (auto [id, bar] : bars) {
+      QSignalBlocker quiet(Command(id));
+      Command(id)->setChecked(!bar->isHidden());
+    }
+    QSignalBlocker quiet(Command(ID_VIEW_LOCK_TOOLBARS));
+    Command(ID_VIEW_LOCK_TOOLBARS)->setChecked(toolbarsLocked());
+  });
+  add(menuBar->addMenu(QStringLiteral("&Tools")), {ID_BLOCKMULE, ID_FETCHWISE, ID_TOTAL_COMMANDER});
+  add(menuBar->addMenu(QStringLiteral("&Window")), {ID_WINDOW_FILE_LIST, ID_WINDOW_DOWNLOAD});
+  add(menuBar->addMenu(QStringLiteral("&Help")), {ID_APP_ABOUT});
+}
+
+void CMainFrame::BuildBands(QMenuBar* menuBar) {
+  auto band = [this](int index, int id, const QString& name) {
+    auto* bar = new QToolBar(name, this);
+    bar->setObjectName(Id(id));
+    bar->setAccessibleName(name);
+    if (index > 0) addToolBarBreak(Qt::TopToolBarArea);  // every band starts a new row
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bands_[static_cast<size_t>(index)] = bar;
+    return bar;
+  };
+  band(0, BAR_MENU, QStringLiteral("Menu Bar"))->addWidget(menuBar);
+
+  QToolBar* tools = band(1, BAR_TOOL, QStringLiteral("Tool Bar"));
+  tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  for (int id : {ID_FILE_NEW, ID_FILE_SAVE, ID_SEARCH_IN_LIST, ID_TOTAL_COMMANDER}) {
+    tools->addAction(Command(id));
+  }
+
+  QToolBar* address = band(2, BAR_ADDRESS, QStringLiteral("Address Bar"));
+  address->addAction(Command(ID_VIEW_OPTIONS));
+  schemeBox_ = new QComboBox(address);
+  schemeBox_->setObjectName(Id(CONTROL_SCHEME_COMBO));
+  schemeBox_->setEditable(false);
+  schemeBox_->setFixedWidth(kSchemeBoxWidth);
+  schemeBox_->setMaxVisibleItems(std::max(1, kSchemeDropHeight / (schemeBox_->fontMetrics().height() + 2)));
+  ui::NameControl(schemeBox_, Command(ID_VIEW_OPTIONS)->iconText());
+  address->addWidget(schemeBox_);
+  address->addAction(Command(ID_FIND));
+
+  QToolBar* switches = band(3, BAR_SWITCH, QStringLiteral("Switch Bar"));
+  switches->addAction(Command(ID_WINDOW_FILE_LIST));
+  switches->addAction(Command(ID_WINDOW_DOWNLOAD));
+
+  for (QToolBar* bar : bands_) {
+    for (QAction* action : bar->actions()) {
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        ui::NameControl(button, action->iconText().isEmpty() ? action->text() : action->iconText());
+      }
+    }
+  }
+
+  const std::pair<int, QWidget*> toggles[] = {{ID_VIEW_TOOLBAR, bands_[1]},
+                                              {ID_VIEW_ADDRESS_BAR, bands_[2]},
+                                              {ID_VIEW_SWITCH_BAR, bands_[3]}};
+  for (auto [id, bar] : toggles) {
+    connect(Command(id), &QAction::toggled, bar, &QWidget::setVisible);
+  }
+  connect(Command(ID_VIEW_STATUS_BAR), &QAction::toggled, this,
+          [this](bool on) { statusBar()->setVisible(on); });
+}
+
+void CMainFrame::ReadSettings() {
+  settings_.CreateKey(kSettingsKey);
+  placement_ = settings_.ReadBytes(kSettingsKey, "WindowPos");
+  const std::string last = settings_.ReadString(kSettingsKey, "LastShemeName").value_or("");
+  lastSchemeName_ = QString::fromStdString(last.substr(0, kSchemeNameBytes - 1));
+  gridMode_ = GridModeFromSetting(settings_.ReadString(kSettingsKey, "ShowGrig").value_or(""));
+}
+
+void CMainFrame::SaveSettings() {
+  WindowPlacement placement;
+  placement.showCommand = isMaximized()   ? WindowPlacement::SHOW_MAXIMIZED
+                          : isMinimized() ? WindowPlacement::SHOW_MINIMIZED
+                                          : WindowPlacement::SHOW_NORMAL;
+  placement.normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  settings_.CreateKey(kSettingsKey);
+  settings_.WriteBytes(kSettingsKey, "WindowPos", placement.ToBytes());
+  settings_.WriteString(kSettingsKey, "LastShemeName",
+                        schemeBox_->currentText().left(kSchemeNameBytes - 1).toStdString());
+  settings_.CreateKey(kRebarStateKey);
+  settings_.WriteString(kRebarStateKey, kRebarStateValue, FormatRebarState(BandStates()));
+}
+
+std::vector<BandState> CMainFrame::BandStates() const {
+  std::vector<BandState> states;
+  for (QToolBar* bar : bands_) {
+    BandState state;
+    state.id = bar->objectName().toUInt();
+    state.width = bar->width();
+    state.style = BandState::BREAK | (bar->isHidden() ? unsigned{BandState::HIDDEN} : 0u) |
+                  (bar->isMovable() ? unsigned{BandState::GRIPPER_ALWAYS} : unsigned{BandState::NO_GRIPPER});
+    states.push_back(state);
+  }
+  return states;
+}
+
+void CMainFrame::RestoreBands() {
+  const auto text = settings_.ReadString(kRebarStateKey, kRebarStateValue);
+  bool locked = false;
+  if (text) {
+    for (const BandState& state : ParseRebarState(*text)) {
+      for (size_t i = 0; i < bands_.size(); ++i) {
+        if (bands_[i]->objectName().toUInt() != state.id) continue;
+        if (i > 0) bands_[i]->setHidden((state.style & BandState::HIDDEN) != 0);
+        if (i == 0) locked = (state.style & BandState::NO_GRIPPER) != 0;
+      }
+    }
+  }
+  LockToolbars(locked);  // band 0 decides for all
+}
+
+void CMainFrame::LockToolbars(bool locked) {
+  for (QToolBar* bar : bands_) bar->setMovable(!locked);
+  QSignalBlocker quiet(Command(ID_VIEW_LOCK_TOOLBARS));
+  Command(ID_VIEW_LOCK_TOOLBARS)->setChecked(locked);
+}
+
+void CMainFrame::SetStatusText(const QString& text) { statusPane_->setText(text); }
+
+void CMainFrame::SetEngineStatusText(const QString& text) {
+  engineStatus_ = text;
+  SetStatusText(text);
+}
+
+void CMainFrame::OnSearchStarted() { view_->StartRefresh(); }
+
+void CMainFrame::OnSearchEnded() {
+  view_->StopRefresh();
+  // A refresh tick may have come between the engine's last text and the end: its text stays.
+  SetStatusText(engineStatus_);
+  if (!doc_->searching()) PutBackFindButton();
+}
+
+void CMainFrame::Find() {
+  if (doc_->searching()) return;  // a running search can be neither stopped nor restarted
+  const auto slot = FindSchemeSlot(doc_->schemes(), schemeBox_->currentText().toStdString());
+  doc_->SelectScheme(slot.value_or(0));
+  view_->RebuildColumns();
+  SetFindButton(QStringLiteral(" &Stop"), Artwork("stop"));
+  stopShown_ = true;
+  if (!doc_->StartSearch()) PutBackFindButton();
+}
+
+void CMainFrame::PutBackFindButton() {
+  if (!stopShown_) return;
+  SetFindButton(QStringLiteral(" &Find"), findIcon_);
+  stopShown_ = false;
+}
+
+void CMainFrame::SetFindButton(const QString& text, const QIcon& icon) {
+  QAction* find = Command(ID_FIND);
+  find->setIconText(text);
+  find->setIcon(icon);
+  if (QWidget* button = bands_[2]->widgetForAction(find)) button->setAccessibleName(ui::PlainText(text));
+}
+
+void CMainFrame::NewSearch() {
+  // A fresh, empty result list; the store keeps its records until the next search. While a
+  // search runs its order must stay, so the list is left as it is.
+  if (shownView_ != VIEW_RESULTS || doc_->searching()) return;
+  view_->RebuildColumns();
+}
+
+void CMainFrame::Open() {
+  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
+  if (file.isEmpty()) return;
+  // There is nothing to read from it: opening one starts afresh, as New search does.
+  NewSearch();
+}
+
+void CMainFrame::ShowView(int number) {
+  if (number == shownView_) return;
+  if (number == VIEW_DOWNLOADS && downView_ == nullptr) {
+    downView_ = new CDownView(gridMode_ == GridMode::Standard);
+    views_->addWidget(downView_);
+  }
+  views_->setCurrentWidget(View(number));
+  shownView_ = number;
+  Command(number == VIEW_RESULTS ? ID_WINDOW_FILE_LIST : ID_WINDOW_DOWNLOAD)->setChecked(true);
+  View(number)->setFocus();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  SaveSettings();
+  // From here on the search's calls into the window return at once, so waiting for it
+  // (in the destructor) cannot hang on them.
+  observer_->Shutdown();
+  event->accept();
+}
+
+}  // namespace lan::lanorama

@@ -1,0 +1,93 @@
+#pragma once
+// The search program's main window: the menu bar and three toolbars as bands, the scheme box,
+// the one-pane status line, the result list or the download list, and the commands that start a
+// search, switch views and keep the window's settings.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <map>
+#include <memory>
+
+#include "common/net/NetworkBrowser.h"
+#include "common/settings/SettingsStore.h"
+#include "lanorama/engine/CLanoramaDoc.h"
+#include "lanorama/ui/CLanoramaView.h"
+#include "lanorama/ui/CommandIds.h"
+#include "lanorama/ui/FrameSearchObserver.h"
+#include "lanorama/ui/RebarState.h"
+
+namespace lan::lanorama {
+
+inline constexpr const char* kSettingsKey = "Software\\QV\\Lanorama\\Settings";
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  CMainFrame(SettingsStore& settings, NetworkBrowser& network, QWidget* parent = nullptr);
+  // Stops the search (the engine's calls return at once from now on) and waits for it.
+  ~CMainFrame() override;
+
+  CLanoramaDoc& doc() { return *doc_; }
+  CLanoramaView& resultView() { return *view_; }
+  QAction* Command(int id) const;
+  QToolBar* Band(int index) const { return bands_[static_cast<size_t>(index)]; }
+  QComboBox& schemeBox() { return *schemeBox_; }
+  QString statusText() const { return statusPane_->text(); }
+  int shownView() const { return shownView_; }
+  QWidget* View(int number) const;
+  bool toolbarsLocked() const;
+
+  // The status line's only pane.
+  void SetStatusText(const QString& text);
+
+  // Through the engine's port (FrameSearchObserver), on the GUI thread.
+  void SetEngineStatusText(const QString& text);
+  void OnSearchStarted();
+  void OnSearchEnded();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QAction* AddCommand(int id, const QString& menuText, const QList<QKeySequence>& keys = {});
+  void BuildCommands();
+  void BuildMenus(QMenuBar* menuBar);
+  void BuildBands(QMenuBar* menuBar);
+  void ReadSettings();
+  void SaveSettings();
+  void RestoreBands();
+  std::vector<BandState> BandStates() const;
+
+  void Find();
+  void NewSearch();
+  void Open();
+  void LockToolbars(bool locked);
+  void ShowView(int number);
+  void PutBackFindButton();
+  void SetFindButton(const QString& text, const QIcon& icon);
+
+  SettingsStore& settings_;
+  std::unique_ptr<FrameSearchObserver> observer_;
+  std::unique_ptr<CLanoramaDoc> doc_;
+  GridMode gridMode_ = GridMode::Plain;
+  QString lastSchemeName_;
+  std::optional<std::vector<uint8_t>> placement_;
+
+  std::map<int, QAction*> commands_;
+  std::array<QToolBar*, 4> bands_{};
+  QComboBox* schemeBox_ = nullptr;
+  QLabel* statusPane_ = nullptr;
+  QStackedWidget* views_ = nullptr;
+  CLanoramaView* view_ = nullptr;
+  QWidget* downView_ = nullptr;
+  int shownView_ = VIEW_RESULTS;
+  bool stopShown_ = false;
+  QIcon findIcon_;
+  QString engineStatus_;
+};
+
+}  // namespace lan::lanorama

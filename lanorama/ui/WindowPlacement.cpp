@@ -1,0 +1,49 @@
+#include "lanorama/ui/WindowPlacement.h"
+
+namespace lan::lanorama {
+
+namespace {
+
+void Put(std::vector<uint8_t>& out, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+int32_t Get(const std::vector<uint8_t>& in, size_t field) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[field * 4 + i]) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WindowPlacement::ToBytes() const {
+  std::vector<uint8_t> out;
+  out.reserve(kLength);
+  Put(out, kLength);
+  Put(out, static_cast<int32_t>(flags));
+  Put(out, static_cast<int32_t>(showCommand));
+  Put(out, minPosition.x());
+  Put(out, minPosition.y());
+  Put(out, maxPosition.x());
+  Put(out, maxPosition.y());
+  Put(out, normal.left());
+  Put(out, normal.top());
+  Put(out, normal.left() + normal.width());  // right and bottom are exclusive
+  Put(out, normal.top() + normal.height());
+  return out;
+}
+
+std::optional<WindowPlacement> WindowPlacement::FromBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() != kLength || static_cast<uint32_t>(Get(bytes, 0)) != kLength) return std::nullopt;
+  WindowPlacement p;
+  p.flags = static_cast<uint32_t>(Get(bytes, 1));
+  p.showCommand = static_cast<uint32_t>(Get(bytes, 2));
+  p.minPosition = QPoint(Get(bytes, 3), Get(bytes, 4));
+  p.maxPosition = QPoint(Get(bytes, 5), Get(bytes, 6));
+  const int left = Get(bytes, 7), top = Get(bytes, 8);
+  p.normal = QRect(left, top, Get(bytes, 9) - left, Get(bytes, 10) - top);
+  return p;
+}
+
+}  // namespace lan::lanorama
