@@ -161,7 +161,7 @@ std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source,
     const int64_t attempt = NowSeconds();
     if (attempt > lastReport) {
       Log("from %s  to %s, %4d sec limit...", source.c_str(), job_.destination.c_str(),
-          static_cast<int>(deadline - attempt));
+          SecondsLeft(deadline - attempt));
       lastReport = attempt;
     }
     FsResult<FileStatus> st = fs_.Status(source);
@@ -215,7 +215,7 @@ int CopyEngine::ScanFolder(CopyEntry& entry, const std::string& path, Totals tot
       }
       clock_.SleepMs(500);
       Log("try limit : %d, errno = %d, left % d sec", tries, listingError,
-          static_cast<int>(deadline - attempt));
+          SecondsLeft(deadline - attempt));
     }
     if (!(job_.running && tries != 0 && listingError != 0 && attempt < deadline)) break;
   }

@@ -3,6 +3,8 @@
 // looked up (retrying within the reconnect limit), folders are listed completely first, and
 // each file is copied in chunks that resume behind whatever the destination already holds.
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <memory>
 #include <optional>
@@ -53,6 +55,10 @@ class CopyEngine {
   };
 
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Seconds for a "%d" of the log: a reconnect limit near 2^32 shows as the most an int holds.
+  static int SecondsLeft(int64_t seconds) {
+    return static_cast<int>(std::clamp<int64_t>(seconds, INT_MIN, INT_MAX));
+  }
   int64_t NowSeconds() const { return clock_.MonotonicMs() / 1000; }
   void PauseBeforeRetry();
 

@@ -18,7 +18,7 @@ std::unique_ptr<File> CopyEngine::ConnectSource(const std::string& source) {
     const int64_t attempt = NowSeconds();
     if (attempt > lastReport) {
       Log("trying to connect to %s, %4d sec left...", source.c_str(),
-          static_cast<int>(deadline - attempt));
+          SecondsLeft(deadline - attempt));
     }
     lastReport = attempt;
     FsResult<std::unique_ptr<File>> opened = fs_.Open(source, OpenMode::Read);

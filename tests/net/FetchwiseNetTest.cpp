@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -97,6 +100,90 @@ TEST_F(FetchwiseNet, AHostThatGoesAwayMidFileAndComesBackIsWaitedFor) {
   EXPECT_EQ(host.lines[3], "\"long.avi\"    50331648 bytes,   48 mb, 100%");
   EXPECT_TRUE(ReadLocalFile(dest / "long.avi") ==
               ReadLocalFile(net.Share("MUSICBOX", "video").localPath + "/long.avi"));
+}
+
+// A folder of the writable scratch share for one test, made through the server's own folder
+// and removed afterwards.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name)
+      : name_(name + "-" + std::to_string(::getpid())),
+        local_(TestNet::Get().Share("FILMBOX", "scratch").localPath + "/" + name_) {
+    stdfs::remove_all(local_);
+    stdfs::create_directories(local_);
+  }
+  ~ScratchFolder() { stdfs::remove_all(local_); }
+  const std::string& name() const { return name_; }
+  std::string local(const std::string& rel = "") const { return rel.empty() ? local_ : local_ + "/" + rel; }
+  std::string unc() const { return "\\\\FILMBOX\\scratch\\" + name_; }
+
+ private:
+  std::string name_;
+  std::string local_;
+};
+
+TEST_F(FetchwiseNet, AFileByUrlLandsUnderItsDecodedNameAndResumesTheUncCopy) {
+  REQUIRE_TESTNET();
+  const std::string original =
+      ReadLocalFile(TestNet::Get().Share("FILMBOX", "films").localPath + "/Matrix/The Matrix.avi");
+  WriteLocalFile(dest / "The Matrix.avi", original.substr(0, 1000000));  // left by a UNC copy
+  EXPECT_EQ(Run({"smb://FILMBOX/films/Matrix/The%20Matrix.avi"}), 0);
+  EXPECT_TRUE(ReadLocalFile(dest / "The Matrix.avi") == original);
+  EXPECT_FALSE(stdfs::exists(dest / "The%20Matrix.avi"));
+  EXPECT_TRUE(host.SawStatus("\"The Matrix.avi\"     1000000 bytes,    0 mb,  33%")) << "resumed, not restarted";
+}
+
+TEST_F(FetchwiseNet, AFolderByUrlKeepsTheNamesOfItsFiles) {
+  REQUIRE_TESTNET();
+  ScratchFolder scratch("fw-names");
+  WriteLocalFile(scratch.local("a%41b.txt"), "percent");
+  WriteLocalFile(scratch.local("100% #1.txt"), "hundred");
+  job.reconnectLimit = 2;
+  EXPECT_EQ(Run({"smb://FILMBOX/scratch/" + scratch.name(),
+                 "smb://FILMBOX/films/%D0%A0%D1%83%D1%81%D1%81%D0%BA%D0%BE%D0%B5"}), 0);
+  EXPECT_EQ(ReadLocalFile(dest / (scratch.name() + "/a%41b.txt")), "percent");
+  EXPECT_EQ(ReadLocalFile(dest / (scratch.name() + "/100% #1.txt")), "hundred");
+  EXPECT_TRUE(SameTree(dest / "Русское", TestNet::Get().Share("FILMBOX", "films").localPath + "/Русское"));
+}
+
+TEST_F(FetchwiseNet, ASourceThatShrinksOnTheServerMidCopyEndsTheFile) {
+  REQUIRE_TESTNET();
+  ScratchFolder scratch("fw-shrink");
+  std::string content(24 * 1048576, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
+  WriteLocalFile(scratch.local("shrinks.avi"), content);
+  const size_t kept = 10 * 1048576 + 12345;
+  bool cut = false;
+  host.onMessage = [&](const std::string& text) {
+    // Past 4 MiB the file is cut on the server to a little over 10 MiB.
+    if (cut || text.find("\"shrinks.avi\"") != 0 || text.find("mb,") == std::string::npos) return;
+    if (std::stoll(text.substr(15, 10)) < 4 * 1048576) return;
+    cut = true;
+    ASSERT_EQ(::truncate(scratch.local("shrinks.avi").c_str(), static_cast<off_t>(kept)), 0);
+  };
+  EXPECT_EQ(Run({scratch.unc() + "\\shrinks.avi"}), 0);
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(ReadLocalFile(dest / "shrinks.avi") == content.substr(0, kept));
+  EXPECT_EQ(host.lines.back(), "succesfully copyed");
+}
+
+TEST_F(FetchwiseNet, AServedLinkToAnAncestorIsPassedOver) {
+  REQUIRE_TESTNET();
+  ScratchFolder scratch("fw-loop");
+  WriteLocalFile(scratch.local("top.txt"), "top");
+  WriteLocalFile(scratch.local("a/b/deep.txt"), "deep");
+  ASSERT_EQ(::symlink("../..", scratch.local("a/b/up").c_str()), 0);
+  ASSERT_EQ(::symlink(".", scratch.local("a/self").c_str()), 0);
+  EXPECT_EQ(Run({scratch.unc()}), 0);
+  std::vector<std::string> files;
+  for (const auto& e : stdfs::recursive_directory_iterator(dest.path())) {
+    if (e.is_regular_file()) files.push_back(stdfs::relative(e.path(), dest.path()).string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{scratch.name() + "/a/b/deep.txt", scratch.name() + "/top.txt"}));
+  int passed = 0;
+  for (const auto& l : host.lines) passed += l.rfind("passed over ", 0) == 0;
+  EXPECT_EQ(passed, 2);
 }
 
 }  // namespace
