@@ -18,6 +18,7 @@ enum class ControlKind {
   DefaultButton,  // the button Enter presses
   Edit,
   ComboBox,       // drop-down list without an edit field; the height is the dropped-down height
+  EditComboBox,   // drop-down combo box with an edit field
   CheckBox,
   RadioButton,
   GroupBox,
@@ -28,6 +29,7 @@ struct ControlTemplate {
   int id;
   QString text;
   QRect rect;  // dialog units
+  bool hidden = false;
 };
 
 struct DialogTemplate {

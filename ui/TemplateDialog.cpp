@@ -22,7 +22,8 @@ QFont DialogFont(const DialogTemplate& t) {
 }
 
 bool TakesNameFromLabel(ControlKind kind) {
-  return kind == ControlKind::Edit || kind == ControlKind::ComboBox;
+  return kind == ControlKind::Edit || kind == ControlKind::ComboBox ||
+         kind == ControlKind::EditComboBox;
 }
 
 }  // namespace
@@ -88,8 +89,10 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
     case ControlKind::Edit:
       w = new QLineEdit(this);
       break;
-    case ControlKind::ComboBox: {
+    case ControlKind::ComboBox:
+    case ControlKind::EditComboBox: {
       auto* combo = new QComboBox(this);
+      combo->setEditable(c.kind == ControlKind::EditComboBox);
       // The template's height is the dropped-down list's; the field is as high as the font needs.
       rect.setHeight(combo->sizeHint().height());
       w = combo;
@@ -107,6 +110,7 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
   }
   w->setObjectName(ControlName(c.id));
   w->setGeometry(rect);
+  if (c.hidden) w->hide();
   return w;
 }
 

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "lanorama/engine/Columns.h"
+#include "lanorama/ui/FindInList.h"
 #include "lanorama/ui/SelfDrawDelegate.h"
 
 namespace lan::lanorama {
@@ -112,6 +113,25 @@ void CLanoramaView::MarkAndMoveDown() {
   const QModelIndex target = model_.index(next, current.column());
   selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
   scrollTo(target, QAbstractItemView::EnsureVisible);
+}
+
+void CLanoramaView::FindNext(const std::string& pattern, unsigned options) {
+  // The rows shown: a running search may hold more that the list does not show yet.
+  const int count = model_.rowCount();
+  const QModelIndexList selected = selectionModel()->selectedRows();
+  const int current = selected.isEmpty() ? -1 : selected.first().row();
+  int hit = -1;
+  doc_.store().Read([&](const std::vector<FoundFile*>& records) {
+    const int readable = std::min(count, static_cast<int>(records.size()));
+    hit = FindNextRow(readable, std::min(current, readable - 1), pattern, options,
+                      [&](int row) { return std::string(records[static_cast<size_t>(row)]->path()); });
+  });
+  if (hit < 0) return;
+  const QModelIndex target = model_.index(hit, 0);
+  selectionModel()->setCurrentIndex(
+      target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // The hit becomes the first visible row where the list allows it.
+  scrollTo(target, QAbstractItemView::PositionAtTop);
 }
 
 void CLanoramaView::FitStretchColumn() {

@@ -33,6 +33,8 @@ class CLanoramaView : public QTableView {
   // Insert: toggles the focused row's mark and moves the focus one row down (it stays on the
   // last row), without changing the selection.
   void MarkAndMoveDown();
+  // Selects the next row whose name holds `pattern` (FindOption bits), from the selected row.
+  void FindNext(const std::string& pattern, unsigned options);
 
  signals:
   // The progress text for the status line.

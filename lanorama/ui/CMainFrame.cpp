@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "lanorama/ui/CDownView.h"
+#include "lanorama/ui/CFindInListDialog.h"
 #include "lanorama/ui/LanoramaDialogs.h"
 #include "lanorama/ui/WindowPlacement.h"
 #include "ui/AccessibleNames.h"
@@ -128,7 +129,8 @@ void CMainFrame::BuildCommands() {
   AddCommand(ID_FILE_PRINT_PREVIEW, "Print Pre&view");
   AddCommand(ID_FILE_PRINT_SETUP, "P&rint Setup...");
   connect(AddCommand(ID_APP_EXIT, "E&xit"), &QAction::triggered, this, &QWidget::close);
-  AddCommand(ID_SEARCH_IN_LIST, "Search in List\tCtrl+F", {K(Qt::CTRL | Qt::Key_F)});
+  connect(AddCommand(ID_SEARCH_IN_LIST, "Search in List\tCtrl+F", {K(Qt::CTRL | Qt::Key_F)}),
+          &QAction::triggered, this, &CMainFrame::SearchInList);
 
   const struct { int id; const char* text; } barToggles[] = {
       {ID_VIEW_TOOLBAR, "&Tool Bar"}, {ID_VIEW_ADDRESS_BAR, "&Address Bar"},
@@ -408,6 +410,15 @@ void CMainFrame::ShowView(int number) {
   shownView_ = number;
   Command(number == VIEW_RESULTS ? ID_WINDOW_FILE_LIST : ID_WINDOW_DOWNLOAD)->setChecked(true);
   View(number)->setFocus();
+}
+
+void CMainFrame::SearchInList() {
+  // A result-view command: the download view has none; an open dialog is left as it is.
+  if (shownView_ != VIEW_RESULTS || findDialog_ != nullptr) return;
+  auto* dialog = new CFindInListDialog(
+      [this]() -> CLanoramaView* { return shownView_ == VIEW_RESULTS ? view_ : nullptr; }, view_);
+  findDialog_ = dialog;
+  dialog->show();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <map>
@@ -38,6 +40,8 @@ class CMainFrame : public QMainWindow {
   QComboBox& schemeBox() { return *schemeBox_; }
   QString statusText() const { return statusPane_->text(); }
   int shownView() const { return shownView_; }
+  // The open "Search" dialog, or null.
+  QDialog* findDialog() const { return findDialog_; }
   QWidget* View(int number) const;
   bool toolbarsLocked() const;
 
@@ -67,6 +71,7 @@ class CMainFrame : public QMainWindow {
   void Open();
   void LockToolbars(bool locked);
   void ShowView(int number);
+  void SearchInList();
   void PutBackFindButton();
   void SetFindButton(const QString& text, const QIcon& icon);
 
@@ -88,6 +93,7 @@ class CMainFrame : public QMainWindow {
   bool stopShown_ = false;
   QIcon findIcon_;
   QString engineStatus_;
+  QPointer<QDialog> findDialog_;  // one at a time
 };
 
 }  // namespace lan::lanorama

@@ -127,6 +127,23 @@ class DialogTemplateTest : public QObject {
     QCOMPARE(dialog.childAt(edit->geometry().center()), edit);
   }
 
+  void editComboBoxAndHiddenControls() {
+    const DialogTemplate t{
+        .id = 7, .caption = QStringLiteral("x"), .size = QSize(100, 40), .fontFamily = {}, .pointSize = 8,
+        .controls = {
+            {ControlKind::Label, lan::ui::IDC_STATIC, QStringLiteral("Search for "), QRect(2, 2, 30, 8)},
+            {ControlKind::EditComboBox, 1005, {}, QRect(34, 2, 60, 30)},
+            {ControlKind::CheckBox, 1006, QStringLiteral("&Regular expression"), QRect(2, 20, 60, 10), true},
+        }};
+    TemplateDialog dialog(t);
+    dialog.show();
+    auto* combo = dialog.Control<QComboBox>(1005);
+    QVERIFY(combo->isEditable());
+    QCOMPARE(combo->accessibleName(), QStringLiteral("Search for"));
+    QVERIFY(combo->isVisible());
+    QVERIFY(!dialog.Control(1006)->isVisible());
+  }
+
   void okAcceptsAndCancelRejects() {
     for (int id : {lan::ui::IDOK, lan::ui::IDCANCEL}) {
       TemplateDialog dialog(SampleTemplate());
