@@ -118,7 +118,7 @@ bool CopyEngine::IsOwnSource(const std::string& source, const std::string& desti
 bool CopyEngine::OverlapsOwnSource(const std::string& source,
                                    const std::string& destinationFolder) {
   if (IsInsideFolder(fs_, destinationFolder, source)) {
-    Log("\r\nrefused: destination %s lies inside the source %s\r\n", destinationFolder.c_str(),
+    Log("\r\nrefused: destination %s is the source %s or lies inside it\r\n", destinationFolder.c_str(),
         source.c_str());
     return true;
   }

@@ -111,6 +111,7 @@ class ScratchFolder {
         local_(TestNet::Get().Share("FILMBOX", "scratch").localPath + "/" + name_) {
     stdfs::remove_all(local_);
     stdfs::create_directories(local_);
+    stdfs::permissions(local_, stdfs::perms::all);  // the server writes as its guest user
   }
   ~ScratchFolder() { stdfs::remove_all(local_); }
   const std::string& name() const { return name_; }
@@ -184,6 +185,27 @@ TEST_F(FetchwiseNet, AServedLinkToAnAncestorIsPassedOver) {
   int passed = 0;
   for (const auto& l : host.lines) passed += l.rfind("passed over ", 0) == 0;
   EXPECT_EQ(passed, 2);
+}
+
+TEST_F(FetchwiseNet, AMissingNetworkDestinationFolderIsMadeInsideItsShareOnly) {
+  REQUIRE_TESTNET();
+  ScratchFolder scratch("fw-dest");
+  WriteLocalFile(dest / "src/film.avi", "film");
+  job.destination = scratch.unc() + "\\new\\deeper";
+  job.sources = {dest / "src/film.avi"};
+  job.running = true;
+  fetchwise::CopyEngine engine(job, host, fs, SystemClock::Instance());
+  EXPECT_EQ(engine.CopyThreadMain(), 0);
+  EXPECT_EQ(ReadLocalFile(scratch.local("new/deeper/film.avi")), "film");
+
+  // A share that does not exist is never made, nor anything local in its name.
+  host.lines.clear();
+  job.destination = "\\\\FILMBOX\\noshare\\a";
+  job.running = true;
+  fetchwise::CopyEngine again(job, host, fs, SystemClock::Instance());
+  EXPECT_EQ(again.CopyThreadMain(), fetchwise::RESULT_WRITE_ERROR);
+  EXPECT_EQ(host.lines.back(), "eror opening destination \\\\FILMBOX\\noshare\\a: the folder cannot be created");
+  for (const auto& e : stdfs::directory_iterator(".")) EXPECT_EQ(e.path().filename().string().find("FILMBOX"), std::string::npos);
 }
 
 }  // namespace
