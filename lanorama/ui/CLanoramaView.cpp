@@ -134,6 +134,17 @@ void CLanoramaView::FindNext(const std::string& pattern, unsigned options) {
   scrollTo(target, QAbstractItemView::PositionAtTop);
 }
 
+std::string CLanoramaView::FocusedPath() const {
+  const QModelIndex current = currentIndex();
+  std::string path;
+  if (!current.isValid()) return path;
+  doc_.store().Read([&](const std::vector<FoundFile*>& records) {
+    const auto row = static_cast<size_t>(current.row());
+    if (row < records.size()) path = records[row]->path();
+  });
+  return path;
+}
+
 void CLanoramaView::FitStretchColumn() {
   const int count = model_.columnCount();
   if (stretchColumn_ < 0 || stretchColumn_ >= count) return;

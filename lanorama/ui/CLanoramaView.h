@@ -35,6 +35,8 @@ class CLanoramaView : public QTableView {
   void MarkAndMoveDown();
   // Selects the next row whose name holds `pattern` (FindOption bits), from the selected row.
   void FindNext(const std::string& pattern, unsigned options);
+  // The focused row's path; empty when no row has the focus.
+  std::string FocusedPath() const;
 
  signals:
   // The progress text for the status line.

@@ -1,6 +1,7 @@
 #include "lanorama/ui/CMainFrame.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include "lanorama/ui/CFindInListDialog.h"
 #include "lanorama/ui/LanoramaDialogs.h"
 #include "lanorama/ui/WindowPlacement.h"
+#include "common/launch/Launch.h"
 #include "ui/AccessibleNames.h"
 
 // The artwork lives in a resource of this library, which must be brought in by name.
@@ -37,7 +39,7 @@ QString Id(int id) { return QString::number(id); }
 }  // namespace
 
 CMainFrame::CMainFrame(SettingsStore& settings, NetworkBrowser& network, QWidget* parent)
-    : QMainWindow(parent), settings_(settings) {
+    : QMainWindow(parent), settings_(settings), programFolder_(QCoreApplication::applicationDirPath()) {
   InitArtwork();
   observer_ = std::make_unique<FrameSearchObserver>(*this);
   doc_ = std::make_unique<CLanoramaDoc>(network, *observer_);
@@ -156,8 +158,10 @@ void CMainFrame::BuildCommands() {
   QAction* find = AddCommand(ID_FIND, "Find now\tF5", {K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_R)});
   connect(find, &QAction::triggered, this, &CMainFrame::Find);
 
-  AddCommand(ID_BLOCKMULE, "&Tinkerby Blockmule\tF7", {K(Qt::Key_F7)});
-  AddCommand(ID_FETCHWISE, "&Sorrelby Fetchwise\tF8", {K(Qt::Key_F8)});
+  connect(AddCommand(ID_BLOCKMULE, "&Tinkerby Blockmule\tF7", {K(Qt::Key_F7)}), &QAction::triggered,
+          this, [this] { StartCopier("Blockmule"); });
+  connect(AddCommand(ID_FETCHWISE, "&Sorrelby Fetchwise\tF8", {K(Qt::Key_F8)}), &QAction::triggered,
+          this, [this] { StartCopier("Fetchwise"); });
   AddCommand(ID_TOTAL_COMMANDER, "&Total Commander\tF4", {K(Qt::Key_F4)});
 
   auto* views = new QActionGroup(this);
@@ -419,6 +423,16 @@ void CMainFrame::SearchInList() {
       [this]() -> CLanoramaView* { return shownView_ == VIEW_RESULTS ? view_ : nullptr; }, view_);
   findDialog_ = dialog;
   dialog->show();
+}
+
+void CMainFrame::StartCopier(const char* name) {
+  if (shownView_ != VIEW_RESULTS) return;
+  const std::string path = view_->FocusedPath();
+  std::vector<std::string> arguments;
+  if (!path.empty()) arguments.push_back(path);  // one argument, blanks and all
+  const QString program = programFolder_ + QStringLiteral("/Utils/") + QString::fromUtf8(name);
+  // A copier that is not there is not reported.
+  StartProgram(program.toStdString(), arguments);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -45,6 +45,9 @@ class CMainFrame : public QMainWindow {
   QWidget* View(int number) const;
   bool toolbarsLocked() const;
 
+  // Where the copiers are looked for, in its "Utils" folder: the program's own folder unless set.
+  void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+
   // The status line's only pane.
   void SetStatusText(const QString& text);
 
@@ -72,6 +75,7 @@ class CMainFrame : public QMainWindow {
   void LockToolbars(bool locked);
   void ShowView(int number);
   void SearchInList();
+  void StartCopier(const char* name);
   void PutBackFindButton();
   void SetFindButton(const QString& text, const QIcon& icon);
 
@@ -94,6 +98,7 @@ class CMainFrame : public QMainWindow {
   QIcon findIcon_;
   QString engineStatus_;
   QPointer<QDialog> findDialog_;  // one at a time
+  QString programFolder_;
 };
 
 }  // namespace lan::lanorama

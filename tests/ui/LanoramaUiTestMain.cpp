@@ -6,13 +6,15 @@ int RunMainFrameTest(int argc, char** argv);
 int RunWindowSettingsTest(int argc, char** argv);
 int RunResultListTest(int argc, char** argv);
 int RunFindInListTest(int argc, char** argv);
+int RunCopierLaunchTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("QV"));
   QApplication::setApplicationName(QStringLiteral("Lanorama"));
   int failures = 0;
-  for (auto run : {RunMainFrameTest, RunWindowSettingsTest, RunResultListTest, RunFindInListTest}) {
+  for (auto run : {RunMainFrameTest, RunWindowSettingsTest, RunResultListTest, RunFindInListTest,
+                   RunCopierLaunchTest}) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;

@@ -1,0 +1,85 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+
+#include "LanoramaTestNetwork.h"
+#include "common/launch/Launch.h"
+#include "common/settings/MemorySettingsStore.h"
+#include "lanorama/ui/CMainFrame.h"
+
+using namespace lan::lanorama;
+
+namespace {
+
+// A stand-in copier: writes each argument it was given on a line of <its name>.args.
+void WriteStubCopier(const QString& utils, const QString& name) {
+  QDir().mkpath(utils);
+  QFile stub(utils + "/" + name);
+  QVERIFY(stub.open(QIODevice::WriteOnly));
+  stub.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.part\"\n"
+             "mv \"$0.args.part\" \"$0.args\"\n");
+  stub.close();
+  stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList ArgumentsSeen(const QString& stub) {
+  QFile file(stub + ".args");
+  if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("<not started>")};
+  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  lines.removeLast();  // after the last line feed
+  return lines;
+}
+
+}  // namespace
+
+class CopierLaunchTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void aMissingProgramSaysWhy() {
+    QCOMPARE(lan::StartProgram("/nonexistent/Fetchwise", {"x"}), ENOENT);
+  }
+
+  void f8AndF7HandTheFocusedPathOverAsOneArgument() {
+    QTemporaryDir program;
+    const QString utils = program.filePath(QStringLiteral("Utils"));
+    WriteStubCopier(utils, QStringLiteral("Fetchwise"));
+    WriteStubCopier(utils, QStringLiteral("Blockmule"));
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.SetProgramFolder(program.path());
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.schemeBox().setCurrentText(QStringLiteral("Film"));
+    frame.Command(ID_FIND)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.doc().searching() && !frame.resultView().refreshing(), 30000);
+    CLanoramaView& view = frame.resultView();
+
+    // No row focused: started without arguments.
+    QVERIFY(!view.currentIndex().isValid());
+    QTest::keyClick(&view, Qt::Key_F8);
+    QTRY_COMPARE(ArgumentsSeen(utils + "/Fetchwise"), QStringList());
+    QFile::remove(utils + "/Fetchwise.args");
+
+    view.setCurrentIndex(view.model().index(0, 0));  // "(1999) Film.avi": blanks and brackets
+    const QString path = QStringLiteral("\\\\FILMBOX\\films\\Series\\(1999) Film.avi");
+    QTest::keyClick(&view, Qt::Key_F8);
+    QTRY_COMPARE(ArgumentsSeen(utils + "/Fetchwise"), QStringList({path}));
+    QTest::keyClick(&view, Qt::Key_F7);
+    QTRY_COMPARE(ArgumentsSeen(utils + "/Blockmule"), QStringList({path}));
+
+    // Without the copiers nothing is started and nothing is said.
+    QDir(utils).removeRecursively();
+    QTest::keyClick(&view, Qt::Key_F8);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+  }
+};
+
+int RunCopierLaunchTest(int argc, char** argv) {
+  CopierLaunchTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "CopierLaunchTest.moc"
