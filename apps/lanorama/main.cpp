@@ -1,33 +1,47 @@
-// Lanorama: searches the shares of the LAN by scheme and lists what it finds.
-//   Lanorama                  the network around (discovery)
-//   Lanorama --folder DIR     a folder that stands for a network (its folders are hosts)
+// Lanorama: searches the shares of the LAN by scheme and lists what it finds. `Lanorama --help`
+// lists the options (the network to search, for this run only).
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
 
-#include "common/net/FolderNetwork.h"
-#include "common/net/SmbNetwork.h"
 #include "lanorama/ui/CMainFrame.h"
+#include "lanorama/ui/LanoramaCommandLine.h"
 #include "ui/QSettingsStore.h"
 
+namespace {
+
+bool HaveDisplay() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+         std::getenv("QT_QPA_PLATFORM") != nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The options are read before the window system is asked for: --help and mistakes need none.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QString error;
+  const auto commandLine = lan::lanorama::ParseCommandLine(arguments, error);
+  if (!commandLine) {
+    std::fprintf(stderr, "Lanorama: %s\n", qPrintable(error));
+    return 2;
+  }
+  if (commandLine->help) {
+    std::fputs(qPrintable(lan::lanorama::CommandLineHelp()), stdout);
+    return 0;
+  }
+  if (!HaveDisplay()) {
+    std::fputs("Lanorama: no display to show its window on; lanorama-cli searches from the console\n",
+               stderr);
+    return 1;
+  }
+
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("QV"));
   QApplication::setApplicationName(QStringLiteral("Lanorama"));
-
-  QCommandLineParser options;
-  options.addHelpOption();
-  options.addOption({QStringLiteral("folder"), QStringLiteral("Search a folder standing for a network."),
-                     QStringLiteral("DIR")});
-  options.process(app);
-
-  std::unique_ptr<lan::NetworkBrowser> network;
-  if (options.isSet(QStringLiteral("folder"))) {
-    network = std::make_unique<lan::FolderNetwork>(options.value(QStringLiteral("folder")).toStdString());
-  } else {
-    network = std::make_unique<lan::SmbNetwork>(lan::SmbNetworkOptions{});
-  }
+  const auto network = lan::lanorama::MakeNetwork(*commandLine);
   lan::ui::QSettingsStore settings(QApplication::organizationName(), QApplication::applicationName());
   lan::lanorama::CMainFrame frame(settings, *network);
   frame.show();

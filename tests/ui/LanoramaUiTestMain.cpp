@@ -7,6 +7,7 @@ int RunWindowSettingsTest(int argc, char** argv);
 int RunResultListTest(int argc, char** argv);
 int RunFindInListTest(int argc, char** argv);
 int RunCopierLaunchTest(int argc, char** argv);
+int RunCommandLineTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Lanorama"));
   int failures = 0;
   for (auto run : {RunMainFrameTest, RunWindowSettingsTest, RunResultListTest, RunFindInListTest,
-                   RunCopierLaunchTest}) {
+                   RunCopierLaunchTest, RunCommandLineTest}) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;
