@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <iostream>
-#include <thread>
 
 namespace lan::blockmule {
 
@@ -65,8 +63,8 @@ void ConsoleCopyUi::SetStaticText(int id, const std::string& text) {
 }
 
 void ConsoleCopyUi::PumpPendingMessages() {
-  // No window queue here: just do not spin while the worker copies.
-  std::this_thread::sleep_for(std::chrono::microseconds(200));  // paid once per file of a folder
+  // No window queue here (Stop comes from a signal); the engine waits for its worker between
+  // calls, so nothing spins.
 }
 
 }  // namespace lan::blockmule

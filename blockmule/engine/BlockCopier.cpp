@@ -94,8 +94,10 @@ void BlockCopier::OnStop() {
 template <class Worker>
 int BlockCopier::RunWorker(Worker worker) {
   std::thread thread(worker);
-  // The window keeps handling its messages (Stop, the tray, the worker's updates) meanwhile.
-  while (!state_.workerDone.TryWait()) ui_.PumpPendingMessages();
+  // The window keeps handling its messages (Stop, the tray, the worker's updates) meanwhile;
+  // the end of the worker is taken at once, not at the next poll (a folder of small files
+  // ends a worker every millisecond or so).
+  while (!state_.workerDone.WaitFor(std::chrono::milliseconds(10))) ui_.PumpPendingMessages();
   thread.join();
   return state_.workerResult;
 }

@@ -76,11 +76,17 @@ int BlockCopier::FileCopy() {
   // With a network source the next chunk is read on a thread of its own while this one is
   // written, closed and reopened; after a reconnect the reading starts again behind what was
   // written. Waiting for it gives way to Stop at once, even while a read hangs on a silent
-  // server. For local files the system copies each chunk by itself (File::CopyTo).
+  // server. For local files the system copies each chunk by itself (File::CopyTo), and so does
+  // the worker for what is left of a network file when it fits in one chunk: there is nothing to
+  // overlap, and a thread per small file would cost more than its copy (a folder of many small
+  // files). Such a read is as unguarded as the open and the length before it.
   std::unique_ptr<ChunkReader> ahead;
   const bool network = IsNetworkPath(src);
   auto readAhead = [&] {
-    if (network && source) ahead = std::make_unique<ChunkReader>(*source, resumeAt, srcLen, settings_.bufferSize());
+    const bool moreThanOneChunk = srcLen - resumeAt > static_cast<int64_t>(settings_.bufferSize());
+    if (network && source && moreThanOneChunk) {
+      ahead = std::make_unique<ChunkReader>(*source, resumeAt, srcLen, settings_.bufferSize());
+    }
   };
   auto stopRequested = [this] { return state_.halted.load(); };
   // The reader is left behind with the source rather than waited for: its read may hang.

@@ -2,6 +2,7 @@
 // The running copy command, shared by the window thread and the one worker at a time.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,11 +14,17 @@ namespace lan::blockmule {
 class AutoResetEvent {
  public:
   void Set() {
-    std::lock_guard lock(mutex_);
-    signalled_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      signalled_ = true;
+    }
+    set_.notify_all();
   }
-  bool TryWait() {
-    std::lock_guard lock(mutex_);
+  bool TryWait() { return WaitFor(std::chrono::milliseconds(0)); }
+  // Waits at most `most` for the signal; true when it came (and was taken).
+  bool WaitFor(std::chrono::milliseconds most) {
+    std::unique_lock lock(mutex_);
+    set_.wait_for(lock, most, [this] { return signalled_; });
     const bool was = signalled_;
     signalled_ = false;
     return was;
@@ -25,6 +32,7 @@ class AutoResetEvent {
 
  private:
   std::mutex mutex_;
+  std::condition_variable set_;
   bool signalled_ = false;
 };
 

@@ -11,7 +11,11 @@ ChunkReader::ChunkReader(File& file, int64_t position, int64_t limit, size_t chu
   state_->position = position;
   state_->limit = limit;
   state_->chunkSize = chunkSize;
-  for (Slot& s : state_->slots) s.bytes.resize(chunkSize);
+  // No read asks for more than is left before the limit: a small file gets small slots (zeroed
+  // and freed once per file, 2 × the chunk size would cost more than copying it).
+  const int64_t most = std::max<int64_t>(static_cast<int64_t>(chunkSize), 1);
+  const auto slotSize = static_cast<size_t>(std::clamp<int64_t>(limit - position, 1, most));
+  for (Slot& s : state_->slots) s.bytes.resize(slotSize);
   thread_ = std::thread([state = state_] { ReadLoop(state); });
 }
 
