@@ -37,6 +37,7 @@ CLanoramaView::CLanoramaView(CLanoramaDoc& doc, GridMode gridMode, QWidget* pare
   setShowGrid(gridMode_ == GridMode::Standard);
   setWordWrap(false);
   setCornerButtonEnabled(false);
+  setTabKeyNavigation(false);  // Tab leaves the list, as in any list control
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalHeader()->hide();

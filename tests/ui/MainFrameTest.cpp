@@ -256,6 +256,27 @@ class MainFrameTest : public QObject {
     QCOMPARE(find->accessibleName(), QStringLiteral("Find"));
     QVERIFY(!frame.resultView().accessibleName().isEmpty());
   }
+
+  void everyStopOfTheTabWalkHasASpokenName() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.resultView().setFocus();
+    QWidget* first = QApplication::focusWidget();
+    QVERIFY(first != nullptr);
+    QStringList walked;
+    for (int i = 0; i < 50; ++i) {
+      QWidget* w = QApplication::focusWidget();
+      QVERIFY(w != nullptr);
+      QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->metaObject()->className()));
+      walked << w->accessibleName();
+      QTest::keyClick(w, Qt::Key_Tab);
+      if (QApplication::focusWidget() == first) break;
+    }
+    QVERIFY2(walked.contains(QStringLiteral("Sheme:")), qPrintable(walked.join(", ")));
+  }
 };
 
 int RunMainFrameTest(int argc, char** argv) {
