@@ -143,7 +143,7 @@ BlockCopier::Entry BlockCopier::EnterFolder(const std::string& folder, const Fil
                                            std::set<FolderId>& entered) {
   if (depth > kMaxDepth) return Entry::TooDeep;
   FileStatus who = listed;
-  if (!who.hasIdentity()) {  // listings over SMB carry no file id; the folder's status does
+  if (!who.hasIdentity()) {  // a listing without file ids; the folder's status may have one
     if (FsResult<FileStatus> s = fs_.Status(folder); s.ok()) who = s.value;
   }
   if (!who.hasIdentity()) return Entry::Enter;  // only the depth bounds it

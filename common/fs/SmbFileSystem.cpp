@@ -270,6 +270,21 @@ FileTimeNs ToNs(const struct timespec& t) {
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
+// The library's device number hashes the server and share as typed; ours hashes them as the
+// server knows them (the host's address where we know it, and case-insensitively), so that
+// every spelling of one share gets one number.
+uint64_t ShareDevice(const NetworkPath& share) {
+  const uint64_t device = std::hash<std::string>{}(ToLowerUtf8(share.host) + '\\' + ToLowerUtf8(share.share));
+  return device == 0 ? 1 : device;
+}
+
+// Who a file is over SMB: its share's number and the file id the server gives (none without).
+void SetIdentity(FileStatus& status, const std::optional<NetworkPath>& share, ino_t fileId) {
+  if (!share || fileId == 0) return;
+  status.device = ShareDevice(*share);
+  status.inode = fileId;
+}
+
 class SmbFile final : public File {
  public:
   SmbFile(std::shared_ptr<Context> context, SMBCFILE* file, bool append)
@@ -353,8 +368,9 @@ class SmbFile final : public File {
 class SmbListing final : public DirectoryListing {
  public:
   // The library reads the whole folder when it opens it, so the listing holds no share open.
-  SmbListing(std::shared_ptr<Context> context, SMBCFILE* dir, bool shares)
-      : context_(std::move(context)), ctx_(context_->get()), dir_(dir), shares_(shares) {}
+  SmbListing(std::shared_ptr<Context> context, SMBCFILE* dir, bool shares, std::optional<NetworkPath> folder)
+      : context_(std::move(context)), ctx_(context_->get()), dir_(dir), shares_(shares),
+        folder_(std::move(folder)) {}
   ~SmbListing() override {
     LibraryCall call;
     Smb().smbc_getFunctionClosedir(ctx_)(ctx_, dir_);
@@ -392,10 +408,15 @@ class SmbListing final : public DirectoryListing {
 
   std::optional<DirEntry> NextFile() {
     for (;;) {
-      // readdirplus gives name, size, attributes and times without the stat structure that
-      // readdirplus2 fills in as well (two system calls per entry for owner fields we never use).
+      // readdirplus2 adds the stat structure, whose inode is the file id the server listed
+      // (walks tell folders apart by it without a status call each); readdirplus where the
+      // library lacks it.
       errno = 0;
-      const struct libsmb_file_info* info = Smb().smbc_getFunctionReaddirPlus(ctx_)(ctx_, dir_);
+      struct stat st {};
+      const struct libsmb_file_info* info =
+          Smb().smbc_getFunctionReaddirPlus2 != nullptr
+              ? Smb().smbc_getFunctionReaddirPlus2(ctx_)(ctx_, dir_, &st)
+              : Smb().smbc_getFunctionReaddirPlus(ctx_)(ctx_, dir_);
       if (info == nullptr) {
         error_ = errno == ENOENT ? 0 : errno;
         return std::nullopt;
@@ -410,6 +431,7 @@ class SmbListing final : public DirectoryListing {
       entry.status.times.lastWrite = ToNs(info->mtime_ts);
       entry.status.times.lastAccess = ToNs(info->atime_ts);
       if (entry.status.times.creation == 0) entry.status.times.creation = entry.status.times.lastWrite;
+      SetIdentity(entry.status, folder_, st.st_ino);
       entry.kind = entry.status.isDirectory() ? EntryKind::Directory : EntryKind::File;
       return entry;
     }
@@ -419,6 +441,7 @@ class SmbListing final : public DirectoryListing {
   SMBCCTX* ctx_;
   SMBCFILE* dir_;
   bool shares_;
+  std::optional<NetworkPath> folder_;  // its host and share name the entries' device
   int error_ = 0;
 };
 
@@ -543,15 +566,7 @@ FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
   s.times.lastAccess = ToNs(st.st_atim);
   s.times.creation = s.times.lastWrite;
   s.attributes = DosAttributesFromMode(st.st_mode);
-  // The library's device number hashes the server and share as typed; ours hashes them as the
-  // server knows them (the host's address where we know it, and case-insensitively), so that
-  // every spelling of one share gets one number. The inode is the file id the server gives.
-  std::optional<NetworkPath> parsed = ParseNetworkPath(t.url);
-  if (parsed && st.st_ino != 0) {
-    s.device = std::hash<std::string>{}(ToLowerUtf8(parsed->host) + '\\' + ToLowerUtf8(parsed->share));
-    if (s.device == 0) s.device = 1;
-    s.inode = st.st_ino;
-  }
+  SetIdentity(s, ParseNetworkPath(t.url), st.st_ino);
   return r;
 }
 
@@ -561,8 +576,9 @@ FsResult<std::unique_ptr<DirectoryListing>> SmbFileSystem::List(const std::strin
   if (t.error != 0) return {nullptr, t.error};
   SMBCFILE* dir = Reconnecting([&] { return Smb().smbc_getFunctionOpendir(t.ctx)(t.ctx, t.url.c_str()); });
   if (dir == nullptr) return {nullptr, LastError()};
-  const bool shares = ParseNetworkPath(t.url)->share.empty();
-  return {std::make_unique<SmbListing>(t.context, dir, shares), 0};
+  std::optional<NetworkPath> parsed = ParseNetworkPath(t.url);
+  const bool shares = parsed->share.empty();
+  return {std::make_unique<SmbListing>(t.context, dir, shares, std::move(parsed)), 0};
 }
 
 int SmbFileSystem::CreateFolder(const std::string& path) {

@@ -30,6 +30,8 @@ const Loaded& Load() {
   }
     LAN_SMB_FUNCTIONS(LAN_SMB_LOAD)
 #undef LAN_SMB_LOAD
+    l.api.smbc_getFunctionReaddirPlus2 = reinterpret_cast<decltype(l.api.smbc_getFunctionReaddirPlus2)>(
+        dlsym(handle, "smbc_getFunctionReaddirPlus2"));
     l.ok = true;
     return l;  // the handle stays open for the life of the process
   }();

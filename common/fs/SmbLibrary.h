@@ -23,6 +23,8 @@ struct SmbLibrary {
 #define LAN_SMB_MEMBER(name) decltype(&::name) name = nullptr;
   LAN_SMB_FUNCTIONS(LAN_SMB_MEMBER)
 #undef LAN_SMB_MEMBER
+  // Not in every library; nothing when missing.
+  decltype(&::smbc_getFunctionReaddirPlus2) smbc_getFunctionReaddirPlus2 = nullptr;
 
   // The loaded library, or nothing when it is not installed (then every SMB call fails with
   // ENOSYS and the reason is in LoadError()).

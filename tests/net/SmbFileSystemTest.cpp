@@ -86,6 +86,28 @@ TEST(SmbFileSystem, ReadsWhatTheShareHoldsInEveryPathForm) {
   EXPECT_EQ(big.value.size, 5'000'000'000);
 }
 
+// A listing names who each entry is (the file id the server listed), as its status does, in
+// every spelling of the folder: walks tell folders apart without a status call for each.
+TEST(SmbFileSystem, ListedEntriesAreWhoTheirStatusSays) {
+  REQUIRE_TESTNET();
+  for (std::string folder : {"\\\\FILMBOX\\films", "smb://FILMBOX/films", "\\\\127.0.0.2\\FILMS"}) {
+    SCOPED_TRACE(folder);
+    auto listing = Guest().List(folder);
+    ASSERT_TRUE(listing.ok()) << ErrorText(listing.error);
+    int folders = 0, files = 0;
+    while (auto e = listing.value->Next()) {
+      SCOPED_TRACE(e->name);
+      auto st = Guest().Status("\\\\FILMBOX\\films\\" + e->name);
+      ASSERT_TRUE(st.ok()) << ErrorText(st.error);
+      EXPECT_TRUE(e->status.hasIdentity());
+      EXPECT_TRUE(e->status.isSameFileAs(st.value));
+      (e->status.isDirectory() ? folders : files)++;
+    }
+    EXPECT_GT(folders, 0);
+    EXPECT_GT(files + folders, 1);
+  }
+}
+
 TEST(SmbFileSystem, AUserShareRefusesTheGuestAndAdmitsItsUser) {
   REQUIRE_TESTNET();
   const std::string secret = "\\\\FILMBOX\\private\\secret.txt";
