@@ -409,14 +409,21 @@ class SmbListing final : public DirectoryListing {
   std::optional<DirEntry> NextFile() {
     for (;;) {
       // readdirplus2 adds the stat structure, whose inode is the file id the server listed
-      // (walks tell folders apart by it without a status call each); readdirplus where the
-      // library lacks it.
+      // (walks tell folders apart by it without a status call each). It parses the folder's
+      // URL for every entry, which costs more than the rest of a walk's work on a file: so
+      // entries are read with readdirplus, and a folder is read again with readdirplus2 (the
+      // library's listing is in memory; seeking back costs no request).
       errno = 0;
       struct stat st {};
-      const struct libsmb_file_info* info =
-          Smb().smbc_getFunctionReaddirPlus2 != nullptr
-              ? Smb().smbc_getFunctionReaddirPlus2(ctx_)(ctx_, dir_, &st)
-              : Smb().smbc_getFunctionReaddirPlus(ctx_)(ctx_, dir_);
+      const SmbLibrary& smb = Smb();
+      const bool canSeek = smb.smbc_getFunctionReaddirPlus2 != nullptr &&
+                           smb.smbc_getFunctionTelldir != nullptr && smb.smbc_getFunctionLseekdir != nullptr;
+      const off_t at = canSeek ? smb.smbc_getFunctionTelldir(ctx_)(ctx_, dir_) : -1;
+      const struct libsmb_file_info* info = smb.smbc_getFunctionReaddirPlus(ctx_)(ctx_, dir_);
+      if (info != nullptr && at != -1 && (info->attrs & ATTR_DIRECTORY) != 0 &&
+          smb.smbc_getFunctionLseekdir(ctx_)(ctx_, dir_, at) == 0) {
+        info = smb.smbc_getFunctionReaddirPlus2(ctx_)(ctx_, dir_, &st);
+      }
       if (info == nullptr) {
         error_ = errno == ENOENT ? 0 : errno;
         return std::nullopt;

@@ -30,8 +30,11 @@ const Loaded& Load() {
   }
     LAN_SMB_FUNCTIONS(LAN_SMB_LOAD)
 #undef LAN_SMB_LOAD
-    l.api.smbc_getFunctionReaddirPlus2 = reinterpret_cast<decltype(l.api.smbc_getFunctionReaddirPlus2)>(
-        dlsym(handle, "smbc_getFunctionReaddirPlus2"));
+#define LAN_SMB_OPTIONAL(name) l.api.name = reinterpret_cast<decltype(l.api.name)>(dlsym(handle, #name));
+    LAN_SMB_OPTIONAL(smbc_getFunctionReaddirPlus2)
+    LAN_SMB_OPTIONAL(smbc_getFunctionTelldir)
+    LAN_SMB_OPTIONAL(smbc_getFunctionLseekdir)
+#undef LAN_SMB_OPTIONAL
     l.ok = true;
     return l;  // the handle stays open for the life of the process
   }();

@@ -25,6 +25,8 @@ struct SmbLibrary {
 #undef LAN_SMB_MEMBER
   // Not in every library; nothing when missing.
   decltype(&::smbc_getFunctionReaddirPlus2) smbc_getFunctionReaddirPlus2 = nullptr;
+  decltype(&::smbc_getFunctionTelldir) smbc_getFunctionTelldir = nullptr;
+  decltype(&::smbc_getFunctionLseekdir) smbc_getFunctionLseekdir = nullptr;
 
   // The loaded library, or nothing when it is not installed (then every SMB call fails with
   // ENOSYS and the reason is in LoadError()).

@@ -86,8 +86,9 @@ TEST(SmbFileSystem, ReadsWhatTheShareHoldsInEveryPathForm) {
   EXPECT_EQ(big.value.size, 5'000'000'000);
 }
 
-// A listing names who each entry is (the file id the server listed), as its status does, in
-// every spelling of the folder: walks tell folders apart without a status call for each.
+// A listing names who each folder in it is (the file id the server listed), as its status
+// does, in every spelling of the folder: walks tell folders apart without a status call for
+// each. A file's identity, where given, is its status's too.
 TEST(SmbFileSystem, ListedEntriesAreWhoTheirStatusSays) {
   REQUIRE_TESTNET();
   for (std::string folder : {"\\\\FILMBOX\\films", "smb://FILMBOX/films", "\\\\127.0.0.2\\FILMS"}) {
@@ -99,8 +100,8 @@ TEST(SmbFileSystem, ListedEntriesAreWhoTheirStatusSays) {
       SCOPED_TRACE(e->name);
       auto st = Guest().Status("\\\\FILMBOX\\films\\" + e->name);
       ASSERT_TRUE(st.ok()) << ErrorText(st.error);
-      EXPECT_TRUE(e->status.hasIdentity());
-      EXPECT_TRUE(e->status.isSameFileAs(st.value));
+      if (e->status.isDirectory()) EXPECT_TRUE(e->status.isSameFileAs(st.value));
+      if (e->status.hasIdentity()) EXPECT_TRUE(e->status.isSameFileAs(st.value));
       (e->status.isDirectory() ? folders : files)++;
     }
     EXPECT_GT(folders, 0);
