@@ -2,6 +2,7 @@
 // never touch a folder, never bring back a destination that vanished, never wrap a block offset.
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ TEST_F(DestinationSafetyTest, ACopyNeverWritesToItsOwnSource) {
   ASSERT_EQ(link(src.c_str(), (dir / "hard.bin").c_str()), 0);
   ASSERT_EQ(symlink(src.c_str(), (dir / "soft.bin").c_str()), 0);
   ASSERT_EQ(symlink(dir.path().c_str(), (dir / "again").c_str()), 0);
-  const std::string cwd = get_current_dir_name();
+  const std::string cwd = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   struct Case {
     std::string source, dest;

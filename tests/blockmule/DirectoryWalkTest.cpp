@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "tests/blockmule/BlockmuleFixture.h"
+#include "tests/support/ForwardingFileSystem.h"
 
 namespace lan::test {
 namespace {
@@ -85,9 +86,9 @@ TEST_F(DirectoryWalkTest, RootsInsideOneAnotherAreRefusedBeforeAnythingIsWritten
 // A root whose name is empty, "." or ".." names no folder of its own: refused, and no
 // destination path is built from it.
 TEST_F(DirectoryWalkTest, ARootThatNamesItsParentOrNothingIsRefused) {
-  const std::string cwd = get_current_dir_name();
+  const std::string cwd = std::filesystem::current_path().string();
   ASSERT_EQ(chdir((root + "/sub").c_str()), 0);
-  for (const std::string source : {root + "/sub/..", root + "/sub/../", root + "/.", root + "/sub/./..",
+  for (const std::string& source : {root + "/sub/..", root + "/sub/../", root + "/.", root + "/sub/./..",
                                    std::string(".."), std::string("."), std::string("/")}) {
     SCOPED_TRACE(source);
     EXPECT_EQ(Copy(source, dir / "out"), 0);
@@ -207,20 +208,14 @@ TEST_F(DirectoryWalkTest, ALocalNameWithABackslashStaysOneName) {
 }
 
 // A file whose length cannot be read once it is open is a read error, not an empty file.
-class LengthlessFileSystem final : public FileSystem {
+class LengthlessFileSystem final : public ForwardingFileSystem {
  public:
-  LengthlessFileSystem(FileSystem& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
+  LengthlessFileSystem(FileSystem& inner, std::string path) : ForwardingFileSystem(inner), path_(std::move(path)) {}
   FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
     FsResult<std::unique_ptr<File>> f = inner_.Open(path, mode);
     if (f.ok() && path == path_) f.value = std::make_unique<Lengthless>(std::move(f.value));
     return f;
   }
-  FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
-  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& f) override { return inner_.List(f); }
-  int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
-  int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
-  int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
-  int Remove(const std::string& p) override { return inner_.Remove(p); }
 
  private:
   class Lengthless final : public File {
@@ -237,7 +232,6 @@ class LengthlessFileSystem final : public FileSystem {
    private:
     std::unique_ptr<File> f_;
   };
-  FileSystem& inner_;
   std::string path_;
 };
 
@@ -262,22 +256,14 @@ TEST_F(DirectoryWalkTest, ALengthThatCannotBeReadIsAReadError) {
 // Whatever throws inside a worker (here a source whose reads throw) ends that copy with a
 // message; the program goes on.
 TEST_F(DirectoryWalkTest, AFailureThatThrowsInAWorkerEndsTheCopyWithAMessage) {
-  class ThrowingFileSystem final : public FileSystem {
+  class ThrowingFileSystem final : public ForwardingFileSystem {
    public:
-    explicit ThrowingFileSystem(FileSystem& inner) : inner_(inner) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
     FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
       if (mode == OpenMode::Read) throw std::runtime_error("no more threads");
       return inner_.Open(path, mode);
     }
-    FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
-    FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& f) override { return inner_.List(f); }
-    int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
-    int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
-    int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
-    int Remove(const std::string& p) override { return inner_.Remove(p); }
 
-   private:
-    FileSystem& inner_;
   } fs(LocalFileSystem::Instance());
   blockmule::BlockCopier throwing(ui, fs, clock, store, settings, sources, dests);
   throwing.state().sourcePath = root + "/a.txt";

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tests/fetchwise/CopyFixture.h"
+#include "tests/support/ForwardingFileSystem.h"
 
 namespace lan::test {
 namespace {
@@ -300,23 +301,16 @@ class HostileListing final : public DirectoryListing {
 
 TEST_F(CopyFixture, ANameThatIsNotOnePathPartIsRefusedAndReported) {
   WriteLocalFile(src + "/good.avi", "good");
-  class Hostile : public FileSystem {
+  class Hostile : public ForwardingFileSystem {
    public:
-    explicit Hostile(FileSystem& inner, std::string folder) : inner_(inner), folder_(std::move(folder)) {}
-    FsResult<std::unique_ptr<File>> Open(const std::string& p, OpenMode m) override { return inner_.Open(p, m); }
-    FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
+    Hostile(FileSystem& inner, std::string folder) : ForwardingFileSystem(inner), folder_(std::move(folder)) {}
     FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& p) override {
       auto r = inner_.List(p);
       if (r.ok() && p == folder_) r.value = std::make_unique<HostileListing>(std::move(r.value), "x/../../escape.avi");
       return r;
     }
-    int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
-    int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
-    int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
-    int Remove(const std::string& p) override { return inner_.Remove(p); }
 
    private:
-    FileSystem& inner_;
     std::string folder_;
   } hostile(LocalFileSystem::Instance(), src);
 

@@ -15,6 +15,7 @@
 #include "common/net/FolderNetwork.h"
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
+#include "tests/support/ForwardingFileSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace lan::lanorama {
@@ -165,10 +166,9 @@ TEST_F(CoordinatorTest, ClosingDuringASearchWaitsForEveryThread) {
 namespace walk {
 
 // A server that gives no file ids: every status and listing entry without device and inode.
-class NoIdentityFiles final : public FileSystem {
+class NoIdentityFiles final : public test::ForwardingFileSystem {
  public:
-  explicit NoIdentityFiles(FileSystem& inner) : inner_(inner) {}
-  FsResult<std::unique_ptr<File>> Open(const std::string& p, OpenMode m) override { return inner_.Open(p, m); }
+  using test::ForwardingFileSystem::ForwardingFileSystem;
   FsResult<FileStatus> Status(const std::string& p) override {
     FsResult<FileStatus> r = inner_.Status(p);
     r.value.device = r.value.inode = 0;
@@ -184,10 +184,6 @@ class NoIdentityFiles final : public FileSystem {
     }
     return {std::make_unique<Entries>(std::move(entries)), 0};
   }
-  int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
-  int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
-  int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
-  int Remove(const std::string& p) override { return inner_.Remove(p); }
 
  private:
   class Entries final : public DirectoryListing {
@@ -203,7 +199,6 @@ class NoIdentityFiles final : public FileSystem {
     std::vector<DirEntry> e_;
     size_t i_ = 0;
   };
-  FileSystem& inner_;
 };
 
 // A FolderNetwork whose shares are walked through a wrapper of the test's choice.

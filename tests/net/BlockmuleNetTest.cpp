@@ -12,6 +12,7 @@
 #include "common/fs/FaultyFileSystem.h"
 #include "common/fs/SmbFileSystem.h"
 #include "tests/blockmule/BlockmuleFixture.h"
+#include "tests/support/ForwardingFileSystem.h"
 #include "tests/support/TestNet.h"
 
 namespace lan::test {
@@ -149,7 +150,7 @@ TEST(BlockmuleNet, FoldersOfANetworkDestinationStopAtTheShare) {
   NetCopier c(smb);
   TempDir dir;
   WriteLocalFile(dir / "a.bin", "payload");
-  const std::string cwd = get_current_dir_name();
+  const std::string cwd = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   for (const std::string dest : {"smb://FILMBOX/noshare/a/b.bin", "\\\\FILMBOX\\noshare\\a\\b.bin",
                                  "//FILMBOX/noshare/a/b.bin", "smb://NOHOST/share/a/b.bin"}) {
@@ -205,13 +206,15 @@ TEST(BlockmuleNet, ASourceThatShrinksMidCopyEndsTheCopy) {
 // behind and ends on its own.
 TEST(BlockmuleNet, StopEndsACopyWhoseReadHangs) {
   REQUIRE_TESTNET();
-  // The reader left behind may still use them after the test: they live on.
+  // The reader left behind may still use them after the test: they live on, reachable.
   static auto* smb = new SmbFileSystem;
+  static std::vector<std::unique_ptr<FaultyFileSystem>>& kept =
+      *new std::vector<std::unique_ptr<FaultyFileSystem>>;
   const std::string source = "\\\\MUSICBOX\\video\\long.avi";
   TempDir dir;
   for (bool block : {false, true}) {
     SCOPED_TRACE(block ? "block" : "file");
-    auto* faulty = new FaultyFileSystem(*smb);
+    auto* faulty = kept.emplace_back(std::make_unique<FaultyFileSystem>(*smb)).get();
     faulty->HangReadAt(source, 1 << 20);
     NetCopier c(*faulty);
     c.copier.state().blockMode = block;
@@ -253,25 +256,16 @@ TEST(BlockmuleNet, NamesAndChunksSurviveUrlRootsBothWays) {
 }
 
 // Opens under way, counted: a copy that returned while one still waits did not wait for it.
-class OpenCounter final : public FileSystem {
+class OpenCounter final : public ForwardingFileSystem {
  public:
-  explicit OpenCounter(FileSystem& inner) : inner_(inner) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
   FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
     ++underWay;
     FsResult<std::unique_ptr<File>> f = inner_.Open(path, mode);
     --underWay;
     return f;
   }
-  FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
-  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& f) override { return inner_.List(f); }
-  int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
-  int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
-  int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
-  int Remove(const std::string& p) override { return inner_.Remove(p); }
   std::atomic<int> underWay{0};
-
- private:
-  FileSystem& inner_;
 };
 
 // A host that freezes mid-copy (it takes connections and answers nothing): once the read has

@@ -12,6 +12,7 @@
 #include "common/net/SmbNetwork.h"
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
+#include "tests/support/ForwardingFileSystem.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestNet.h"
@@ -155,22 +156,15 @@ class FreezingNetwork final : public NetworkBrowser {
   std::atomic<bool> frozen{false};
 
  private:
-  class Files final : public FileSystem {
+  class Files final : public ForwardingFileSystem {
    public:
-    Files(FileSystem& inner, FreezingNetwork& net) : inner_(inner), net_(net) {}
+    Files(FileSystem& inner, FreezingNetwork& net) : ForwardingFileSystem(inner), net_(net) {}
     FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
       if (++net_.listings == 2) net_.frozen = TestNet::Get().FreezeHost("ODDBOX");
       return inner_.List(folder);
     }
-    FsResult<FileStatus> Status(const std::string& p) override { return inner_.Status(p); }
-    FsResult<std::unique_ptr<File>> Open(const std::string& p, OpenMode m) override { return inner_.Open(p, m); }
-    int CreateFolder(const std::string& p) override { return inner_.CreateFolder(p); }
-    int SetTimes(const std::string& p, const FileTimes& t) override { return inner_.SetTimes(p, t); }
-    int SetReadOnly(const std::string& p, bool r) override { return inner_.SetReadOnly(p, r); }
-    int Remove(const std::string& p) override { return inner_.Remove(p); }
 
    private:
-    FileSystem& inner_;
     FreezingNetwork& net_;
   };
   SmbNetwork& inner_;

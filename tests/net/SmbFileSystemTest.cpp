@@ -100,8 +100,9 @@ TEST(SmbFileSystem, ListedEntriesAreWhoTheirStatusSays) {
       SCOPED_TRACE(e->name);
       auto st = Guest().Status("\\\\FILMBOX\\films\\" + e->name);
       ASSERT_TRUE(st.ok()) << ErrorText(st.error);
-      if (e->status.isDirectory()) EXPECT_TRUE(e->status.isSameFileAs(st.value));
-      if (e->status.hasIdentity()) EXPECT_TRUE(e->status.isSameFileAs(st.value));
+      if (e->status.isDirectory() || e->status.hasIdentity()) {
+        EXPECT_TRUE(e->status.isSameFileAs(st.value));
+      }
       (e->status.isDirectory() ? folders : files)++;
     }
     EXPECT_GT(folders, 0);
