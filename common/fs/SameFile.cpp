@@ -87,12 +87,15 @@ std::string NormalisedNetworkPath(const std::string& path) {
 bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b) {
   const bool networkA = IsNetworkPath(a), networkB = IsNetworkPath(b);
   if (networkA != networkB) return false;
+  // One path once "." and ".." are taken back: the same file, or the same file as soon as a
+  // missing folder on the way ("new/../film.avi") is made.
+  if (networkA ? NormalisedNetworkPath(a) == NormalisedNetworkPath(b)
+               : ResolvedLocalPath(a) == ResolvedLocalPath(b)) {
+    return true;
+  }
   FsResult<FileStatus> sa = fs.Status(a);
   FsResult<FileStatus> sb = fs.Status(b);
-  if (!sa.ok() || !sb.ok()) return false;
-  if (sa.value.isSameFileAs(sb.value)) return true;
-  if (networkA) return NormalisedNetworkPath(a) == NormalisedNetworkPath(b);
-  return ResolvedLocalPath(a) == ResolvedLocalPath(b);
+  return sa.ok() && sb.ok() && sa.value.isSameFileAs(sb.value);
 }
 
 bool IsInsideFolder(FileSystem& fs, const std::string& path, const std::string& folder) {

@@ -13,9 +13,10 @@ namespace lan {
 // a local path.
 std::string NormalisedNetworkPath(const std::string& path);
 
-// Whether `a` and `b` are one existing file or folder: the same normalised network path, or the
-// same identity (device and inode locally, hard and symbolic links included; server, share and
-// file id over SMB). A path that does not exist is nobody's twin.
+// Whether `a` and `b` name one file or folder: the same path once "." and ".." are taken back
+// (also where a folder on the way is still missing, as it will be made before the file is
+// written), or the same identity (device and inode locally, hard and symbolic links included;
+// server, share and file id over SMB).
 bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b);
 
 // Whether `path` is `folder` itself or lies anywhere below it. `path` need not exist yet: the

@@ -32,6 +32,7 @@ TEST_F(SameFile, EverySpellingOfOneFileIsThatFile) {
       {dir / "b/hard.avi", true},          // a hard link
       {dir / "b/toA/film.avi", true},      // through a symbolic link
       {dir / "b/toA/../a/film.avi", true},
+      {dir / "a/new/../film.avi", true},   // the same file once the folder "new" is made
       {dir / "a/other.avi", false},        // same content, another file
       {dir / "a/missing.avi", false},
       {dir / "a", false},
