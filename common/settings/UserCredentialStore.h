@@ -16,7 +16,8 @@ namespace lan {
 
 // The stored credentials; nothing when none are stored (then `error` stays empty) or when they
 // cannot be read (then `error` says why, e.g. a file others may read, which is refused).
-std::optional<SmbCredentials> LoadUserCredentials(std::string& error);
+// `place`, when given, learns where they were found (as UserCredentialsPlace says it).
+std::optional<SmbCredentials> LoadUserCredentials(std::string& error, std::string* place = nullptr);
 
 // Stores them, replacing what was stored. Refused with a reason when the user name is empty or a
 // field holds a line break or NUL, or the password begins or ends with a blank (the file format
