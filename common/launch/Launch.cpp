@@ -1,13 +1,32 @@
 #include "common/launch/Launch.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
 
 namespace lan {
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Starts a program found on the PATH; ENOENT when it is not there.
+int StartFromPath(const std::string& name, const std::vector<std::string>& arguments) {
+  const std::string program = FindProgramOnPath(name);
+  return program.empty() ? ENOENT : StartProgram(program, arguments);
+}
+
+}  // namespace
 
 int StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
@@ -29,6 +48,42 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
     // No thread to be had: it stays a zombie until this program ends, which harms nothing.
   }
   return 0;
+}
+
+std::string FindProgramOnPath(const std::string& name, const std::string& searchPath) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
+  size_t start = 0;
+  while (start <= searchPath.size()) {
+    size_t end = searchPath.find(':', start);
+    if (end == std::string::npos) end = searchPath.size();
+    const std::string folder = searchPath.substr(start, end - start);
+    const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+std::string FindProgramOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  return FindProgramOnPath(name, path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+}
+
+int OpenWithDefaultApplication(const std::string& target) {
+  if (target.empty()) return ENOENT;
+  return StartFromPath("xdg-open", {target});
+}
+
+int ShowFolderInFileManager(const std::string& folder) {
+  const std::string twoPanels = FindProgramOnPath("doublecmd");
+  if (!twoPanels.empty()) {
+    if (folder.empty()) return StartProgram(twoPanels, {});
+    // --client: into the instance that runs already, if one does; -L: the left panel.
+    return StartProgram(twoPanels, {"--client", "-L", folder});
+  }
+  if (folder.empty()) return ENOENT;
+  return StartFromPath("xdg-open", {folder});
 }
 
 }  // namespace lan
