@@ -22,6 +22,8 @@ enum class ControlKind {
   CheckBox,
   RadioButton,
   GroupBox,
+  MultiLineEdit,  // several lines with a vertical scroll bar
+  ProgressBar,
 };
 
 struct ControlTemplate {
@@ -30,6 +32,7 @@ struct ControlTemplate {
   QString text;
   QRect rect;  // dialog units
   bool hidden = false;
+  bool disabled = false;
 };
 
 struct DialogTemplate {

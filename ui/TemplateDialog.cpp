@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -107,10 +109,25 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
     case ControlKind::GroupBox:
       w = new QGroupBox(c.text, this);
       break;
+    case ControlKind::MultiLineEdit: {
+      auto* edit = new QPlainTextEdit(this);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      // Tab moves on to the next control, as in a dialog's edit box.
+      edit->setTabChangesFocus(true);
+      w = edit;
+      break;
+    }
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(this);
+      bar->setTextVisible(false);
+      w = bar;
+      break;
+    }
   }
   w->setObjectName(ControlName(c.id));
   w->setGeometry(rect);
   if (c.hidden) w->hide();
+  if (c.disabled) w->setEnabled(false);
   return w;
 }
 

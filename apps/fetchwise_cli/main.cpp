@@ -17,6 +17,7 @@
 #include "common/fs/RoutingFileSystem.h"
 #include "common/fs/SmbFileSystem.h"
 #include "fetchwise/console/ConsoleCopyHost.h"
+#include "fetchwise/engine/BufferLimit.h"
 #include "fetchwise/engine/CopyEngine.h"
 #include "fetchwise/engine/Sources.h"
 
@@ -79,32 +80,6 @@ bool ParseNumber(const char* text, uint32_t min, uint32_t max, uint32_t& out) {
   if (errno != 0 || *end != '\0' || v < min || v > max) return false;
   out = static_cast<uint32_t>(v);
   return true;
-}
-
-// Larger chunks gain nothing (the system and the servers move far less per request).
-constexpr uint32_t kLargestBuffer = 1u << 30;
-
-// The memory the system can give now, in bytes; 0 when it does not say.
-unsigned long long AvailableMemory() {
-  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kib = 0;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-      if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) break;
-    }
-    std::fclose(f);
-    if (kib != 0) return kib * 1024;
-  }
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<unsigned long long>(pages) * pageSize : 0;
-}
-
-// The largest buffer that can be had: the copy holds about three chunks at once (the one
-// written and two read ahead, or with --check the chunk and its re-reading).
-uint32_t LargestBuffer() {
-  const unsigned long long memory = AvailableMemory();
-  if (memory == 0) return kLargestBuffer;
-  return static_cast<uint32_t>(std::min<unsigned long long>(kLargestBuffer, memory / 3 / 1024 * 1024));
 }
 
 int Usage(const std::string& message) {

@@ -1,0 +1,56 @@
+#include "fetchwise/ui/CFetchwiseApp.h"
+
+#include <QApplication>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "common/fs/LocalFileSystem.h"
+#include "common/fs/RoutingFileSystem.h"
+#include "common/fs/SmbFileSystem.h"
+#include "fetchwise/engine/Sources.h"
+#include "fetchwise/ui/CFetchwiseDlg.h"
+
+namespace lan::fetchwise {
+
+namespace {
+
+bool HaveDisplay() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+         std::getenv("QT_QPA_PLATFORM") != nullptr;
+}
+
+}  // namespace
+
+QString CFetchwiseApp::SourceTextFrom(const QStringList& arguments) {
+  std::vector<std::string> sources;
+  for (qsizetype i = 1; i < arguments.size(); ++i) sources.push_back(arguments[i].toStdString());
+  return QString::fromStdString(JoinSourceArguments(sources));
+}
+
+int CFetchwiseApp::Run(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (!HaveDisplay()) {
+    std::fputs("Fetchwise: no display to show its window on; fetchwise-cli copies from the console\n",
+               stderr);
+    return 1;
+  }
+  // A server that drops its connection ends that call, not the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Every argument is a source: the window system is given none of them to interpret.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
+  QApplication::setApplicationName(QStringLiteral("Fetchwise"));
+
+  SmbFileSystem smb;
+  RoutingFileSystem fs(LocalFileSystem::Instance(), smb);
+  CopyJob job;
+  CFetchwiseDlg dialog(job, fs, SourceTextFrom(arguments));
+  dialog.exec();
+  return 0;
+}
+
+}  // namespace lan::fetchwise

@@ -1,0 +1,411 @@
+#include "fetchwise/ui/CFetchwiseDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextCursor>
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "common/clock/Clock.h"
+#include "fetchwise/engine/BufferLimit.h"
+#include "fetchwise/engine/CopyEngine.h"
+#include "fetchwise/engine/Sources.h"
+#include "fetchwise/ui/DialogCopyHost.h"
+#include "fetchwise/ui/FetchwiseDialogs.h"
+#include "fetchwise/ui/FetchwiseIds.h"
+#include "fetchwise/ui/HelpText.h"
+#include "ui/MessageBox.h"
+
+namespace lan::fetchwise {
+
+namespace {
+
+constexpr uint32_t kMaxUnsigned = 0xFFFFFFFFu;
+constexpr uint32_t kMaxPartNumber = 65535;
+
+// The log box shows lines without their carriage returns; the log's text keeps them.
+QString Shown(const QString& text) {
+  QString shown = text;
+  shown.remove(QLatin1Char('\r'));
+  return shown;
+}
+
+QString DefaultFolderPicker(QWidget* parent, const QString& title, const QString& preselect) {
+  return QFileDialog::getExistingDirectory(parent, title.isEmpty() ? QStringLiteral("Open") : title,
+                                           preselect, QFileDialog::ShowDirsOnly);
+}
+
+QStringList DefaultFilesPicker(QWidget* parent) {
+  return QFileDialog::getOpenFileNames(parent, QStringLiteral("Open"));
+}
+
+// A Source text item: the path in double quotes.
+QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+}  // namespace
+
+CFetchwiseDlg::CFetchwiseDlg(CopyJob& job, FileSystem& fs, const QString& sourceText,
+                             QWidget* parent)
+    : ui::TemplateDialog(FetchwiseDialogTemplate(), parent),
+      job_(job),
+      fs_(fs),
+      host_(std::make_unique<DialogCopyHost>(*this)),
+      pickers_{DefaultFolderPicker, DefaultFilesPicker},
+      logText_(HelpText()),
+      sourceText_(sourceText) {
+  // A main window with its own taskbar button: caption, window menu, minimize, no maximize.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(FetchwiseIcon());
+  job_.running = false;
+
+  logBox_ = Control<QPlainTextEdit>(IDC_LOG);
+  logBox_->setReadOnly(true);
+  logBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  logBox_->setAccessibleName(QStringLiteral("Log"));
+  Control<QProgressBar>(IDC_FILE_PROGRESS)->setAccessibleName(QStringLiteral("File progress"));
+  Control<QProgressBar>(IDC_TOTAL_PROGRESS)->setAccessibleName(QStringLiteral("Total progress"));
+  for (int id : {IDC_FILE_LABEL, IDC_TOTAL_LABEL}) {
+    Control<QLabel>(id)->setTextFormat(Qt::PlainText);
+    Control<QLabel>(id)->setWordWrap(false);
+  }
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) Control<QProgressBar>(id)->setRange(0, 1000);
+
+  connect(Control<QPushButton>(IDC_APPEND_LOG), &QPushButton::clicked, this,
+          [this] { AppendLogText(pendingMessage_); });
+  connect(Control<QCheckBox>(IDC_CHECK_AFTER_COPY), &QCheckBox::clicked, this,
+          &CFetchwiseDlg::OnCheckAfterCopy);
+  connect(Control<QCheckBox>(IDC_COPY_BY_PARTS), &QCheckBox::clicked, this,
+          &CFetchwiseDlg::OnCopyByParts);
+  connect(Control<QCheckBox>(IDC_SKIP_UNREADABLE), &QCheckBox::clicked, this,
+          &CFetchwiseDlg::OnSkipUnreadable);
+  connect(Control<QPushButton>(IDC_BROWSE_DESTINATION), &QPushButton::clicked, this,
+          &CFetchwiseDlg::OnBrowseDestination);
+  connect(Control<QPushButton>(IDC_BROWSE_SOURCE_FOLDER), &QPushButton::clicked, this,
+          &CFetchwiseDlg::OnBrowseSourceFolder);
+  connect(Control<QPushButton>(IDC_BROWSE_SOURCE_FILES), &QPushButton::clicked, this,
+          &CFetchwiseDlg::OnBrowseSourceFiles);
+
+  // The About entry: desktops do not all let a program add to the window menu, so it sits in
+  // the window's own right-click menu (the log box's too) and on F1.
+  auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(about, &QShortcut::activated, this, &CFetchwiseDlg::OnAbout);
+  logBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(logBox_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    std::unique_ptr<QMenu> menu(logBox_->createStandardContextMenu(at));
+    menu->addSeparator();
+    menu->addAction(AboutCommandText(), this, &CFetchwiseDlg::OnAbout);
+    menu->exec(logBox_->viewport()->mapToGlobal(at));
+  });
+
+  // Dialog start: the controls from the variables, then the sources listed under the help.
+  UpdateData(false);
+  ParseSourcesIntoJob();
+}
+
+CFetchwiseDlg::~CFetchwiseDlg() {
+  // Normally the thread has ended before the window may close; if the window goes anyway, the
+  // copy stops and its calls into the window return at once.
+  job_.running = false;
+  host_->Shutdown();
+  if (copyThread_.joinable()) copyThread_.join();
+}
+
+QLineEdit* CFetchwiseDlg::Field(int id) const { return Control<QLineEdit>(id); }
+
+PartSettings CFetchwiseDlg::LivePartSettings() const {
+  std::lock_guard lock(partsMutex_);
+  return parts_;
+}
+
+void CFetchwiseDlg::SetPartSetting(const std::function<void(PartSettings&)>& change) {
+  std::lock_guard lock(partsMutex_);
+  change(parts_);
+}
+
+bool CFetchwiseDlg::ReadUnsigned(int id, uint32_t& value, uint32_t min, uint32_t max,
+                                 bool ranged) {
+  QLineEdit* field = Field(id);
+  const QString text = field->text().trimmed();
+  bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  });
+  qulonglong number = ok ? text.toULongLong(&ok) : 0;
+  ok = ok && number <= kMaxUnsigned;
+  QString complaint;
+  if (!ok) {
+    complaint = QStringLiteral("Please enter a positive integer.");
+  } else if (ranged && (number < min || number > max)) {
+    complaint = QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max);
+  }
+  if (!complaint.isEmpty()) {
+    ui::ShowMessageBox(this, complaint, {}, ui::Buttons::Ok, QMessageBox::Warning);
+    field->setFocus();
+    field->selectAll();
+    return false;
+  }
+  value = static_cast<uint32_t>(number);
+  return true;
+}
+
+bool CFetchwiseDlg::UpdateData(bool saveAndValidate) {
+  auto* checkAfterCopy = Control<QCheckBox>(IDC_CHECK_AFTER_COPY);
+  auto* copyByParts = Control<QCheckBox>(IDC_COPY_BY_PARTS);
+  auto* reget = Control<QCheckBox>(IDC_REGET);
+  auto* skip = Control<QCheckBox>(IDC_SKIP_UNREADABLE);
+  if (!saveAndValidate) {
+    SetLogBoxText(logText_);
+    Field(IDC_BUFFER_SIZE)->setText(QString::number(bufferSize_));
+    Field(IDC_RECONNECT_LIMIT)->setText(QString::number(reconnectLimit_));
+    Field(IDC_SOURCE)->setText(sourceText_);
+    checkAfterCopy->setChecked(checkAfterCopy_);
+    Field(IDC_DESTINATION)->setText(destination_);
+    Field(IDC_CHECK_CYCLES)->setText(QString::number(checkCycles_));
+    const PartSettings parts = LivePartSettings();
+    Field(IDC_HEADER)->setText(QString::number(parts.header));
+    Field(IDC_PART_NUMBER)->setText(QString::number(parts.partNumber));
+    Field(IDC_PART_SIZE)->setText(QString::number(parts.partSize));
+    copyByParts->setChecked(parts.copyByParts);
+    reget->setChecked(parts.reget);
+    skip->setChecked(skipUnreadable_);
+    return true;
+  }
+  // Read in the window's order; a refused field leaves the ones before it read.
+  // A buffer bigger than the memory can give would only fail later, in the copy.
+  if (!ReadUnsigned(IDC_BUFFER_SIZE, bufferSize_, 0, LargestBuffer(), true)) return false;
+  if (!ReadUnsigned(IDC_RECONNECT_LIMIT, reconnectLimit_, 0, kMaxUnsigned, false)) return false;
+  sourceText_ = Field(IDC_SOURCE)->text();
+  checkAfterCopy_ = checkAfterCopy->isChecked();
+  destination_ = Field(IDC_DESTINATION)->text();
+  if (!ReadUnsigned(IDC_CHECK_CYCLES, checkCycles_, 0, kMaxUnsigned, false)) return false;
+  uint32_t number = 0;
+  if (!ReadUnsigned(IDC_HEADER, number, 0, kMaxUnsigned, false)) return false;
+  SetPartSetting([number](PartSettings& p) { p.header = number; });
+  if (!ReadUnsigned(IDC_PART_NUMBER, number, 1, kMaxPartNumber, true)) return false;
+  SetPartSetting([number](PartSettings& p) { p.partNumber = number; });
+  if (!ReadUnsigned(IDC_PART_SIZE, number, 0, kMaxUnsigned, false)) return false;
+  SetPartSetting([number](PartSettings& p) { p.partSize = number; });
+  const bool byParts = copyByParts->isChecked(), regetOn = reget->isChecked();
+  SetPartSetting([&](PartSettings& p) {
+    p.copyByParts = byParts;
+    p.reget = regetOn;
+  });
+  skipUnreadable_ = skip->isChecked();
+  return true;
+}
+
+void CFetchwiseDlg::SetLogBoxText(const QString& text) {
+  // The box takes the text; the log's line state stays as it was until the next message.
+  logText_ = text.left(kLogLimit);
+  logBox_->setPlainText(Shown(logText_));
+}
+
+void CFetchwiseDlg::LogMessage(const QString& text) {
+  // As a message to the hidden button, whose command appends it.
+  pendingMessage_ = text;
+  Control<QPushButton>(IDC_APPEND_LOG)->click();
+}
+
+void CFetchwiseDlg::AppendLogText(const QString& message) {
+  if (logLength_ + message.size() >= kLogClearAt) {
+    logText_.clear();
+    logBox_->clear();
+    logLastLineStart_ = 0;
+    logLength_ = -1;
+  }
+  QTextCursor cursor(logBox_->document());
+  const bool below = message.startsWith(QStringLiteral("\r\n"));
+  const int from = below ? logText_.size() : std::min<int>(logLastLineStart_, logText_.size());
+  // The box holds at most kLogLimit characters; the rest of a message is cut off.
+  const QString added = message.left(std::max<int>(0, kLogLimit - from));
+  cursor.setPosition(Shown(logText_.left(from)).size());
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.insertText(Shown(added));
+  logText_.replace(from, logText_.size() - from, added);
+
+  const int lastFeed = logText_.lastIndexOf(QLatin1Char('\n'));
+  logLastLineStart_ = lastFeed < 0 ? 0 : lastFeed + 1;
+  logLength_ = logText_.size();
+  // The newest line in view, as the caret at the end keeps it.
+  logBox_->moveCursor(QTextCursor::End);
+  logBox_->verticalScrollBar()->setValue(logBox_->verticalScrollBar()->maximum());
+}
+
+void CFetchwiseDlg::ShowProgress(const ProgressSnapshot& p) {
+  const int perMille = std::clamp(p.filePerMille, 0, 1000);
+  auto* fileLabel = Control<QLabel>(IDC_FILE_LABEL);
+  fileLabel->setText(QString::asprintf("File (%d/%d) %3d%%", p.fileIndex, p.fileCount, perMille / 10));
+  fileLabel->setAccessibleName(fileLabel->text());
+  Control<QProgressBar>(IDC_FILE_PROGRESS)->setValue(perMille);
+  const QString source = QString::fromStdString(p.currentSource);
+  QString caption;
+  if (p.totalBytes != 0) {
+    const int64_t done = std::max<int64_t>(p.bytesDone, 0);
+    const int percent = static_cast<int>(done * 100 / p.totalBytes);
+    auto* totalLabel = Control<QLabel>(IDC_TOTAL_LABEL);
+    totalLabel->setText(QString::asprintf("Total %3d%%", percent));
+    totalLabel->setAccessibleName(totalLabel->text());
+    Control<QProgressBar>(IDC_TOTAL_PROGRESS)
+        ->setValue(static_cast<int>(std::min<int64_t>(done * 1000 / p.totalBytes, 1000)));
+    // The source is text, never part of the format.
+    caption = QString::asprintf("%3d%% - ", percent) + source;
+  } else {
+    caption = QStringLiteral("from ") + source;
+  }
+  setWindowTitle(caption);
+  setAccessibleName(caption);
+}
+
+void CFetchwiseDlg::ParseSourcesIntoJob() {
+  LogMessage(logText_);
+  job_.sources = ParseSources(sourceText_.toStdString());
+  for (const std::string& source : job_.sources) {
+    LogMessage(QString::fromStdString(source) + QStringLiteral("\r\n"));
+  }
+}
+
+void CFetchwiseDlg::BringToFront() {
+  if (isMinimized()) showNormal();
+  if (!isVisible()) show();
+  raise();
+  activateWindow();
+}
+
+void CFetchwiseDlg::OnStartAbort() {
+  auto* start = Control<QPushButton>(IDC_START);
+  if (job_.running || !job_.threadFinished) {
+    // Abort; a new job waits until the copy thread has ended.
+    start->setText(QStringLiteral("&Start"));
+    job_.running = false;
+    BringToFront();
+    return;
+  }
+  // A job never starts with a value the user was just told is wrong.
+  if (!UpdateData(true)) return;
+  logText_.clear();
+  UpdateData(false);
+  ParseSourcesIntoJob();
+  start->setText(QStringLiteral("&Abort"));
+  if (copyThread_.joinable()) copyThread_.join();  // it has finished: this does not wait
+
+  job_.bufferSize = bufferSize_;
+  job_.reconnectLimit = reconnectLimit_;
+  job_.checkCycles = checkCycles_;
+  job_.checkAfterCopy = checkAfterCopy_;
+  job_.skipUnreadable = skipUnreadable_;
+  job_.destination = destination_.toStdString();
+  job_.jobFlags = 0;
+  job_.running = true;
+  job_.threadFinished = false;
+  try {
+    copyThread_ = std::thread([this] {
+      try {
+        CopyEngine engine(job_, *host_, fs_, SystemClock::Instance());
+        engine.CopyThreadMain();
+      } catch (const std::exception& e) {
+        host_->LogMessage(std::string("\r\ninternal failure: ") + e.what() + "\r\n");
+        if (job_.running) host_->JobEnded();
+        job_.threadFinished = true;
+      }
+    });
+  } catch (const std::system_error& e) {
+    LogMessage(QStringLiteral("\r\nthe copy thread cannot be started: %1\r\n").arg(e.what()));
+    job_.running = false;
+    job_.threadFinished = true;
+    start->setText(QStringLiteral("&Start"));
+  }
+}
+
+void CFetchwiseDlg::OnExit() {
+  if (job_.running) OnStartAbort();  // takes the Abort branch
+  if (job_.threadFinished) {
+    if (copyThread_.joinable()) copyThread_.join();
+    QDialog::done(ui::IDCANCEL);
+    return;
+  }
+  LogMessage(QStringLiteral("\r\nWait until copy thread exits..."));
+}
+
+void CFetchwiseDlg::accept() { OnStartAbort(); }
+
+void CFetchwiseDlg::reject() { OnExit(); }
+
+void CFetchwiseDlg::OnCheckAfterCopy() {
+  checkAfterCopy_ = Control<QCheckBox>(IDC_CHECK_AFTER_COPY)->isChecked();
+  Field(IDC_BUFFER_SIZE)->setEnabled(!checkAfterCopy_);
+  bufferSize_ = checkAfterCopy_ ? kCheckBufferSize : kDefaultBufferSize;
+  Field(IDC_BUFFER_SIZE)->setText(QString::number(bufferSize_));
+}
+
+void CFetchwiseDlg::SetPartFieldsEnabled(bool enabled) {
+  for (int id : {IDC_REGET, IDC_HEADER, IDC_PART_NUMBER, IDC_PART_SIZE}) {
+    Control(id)->setEnabled(enabled);
+  }
+}
+
+void CFetchwiseDlg::OnCopyByParts() {
+  const bool on = Control<QCheckBox>(IDC_COPY_BY_PARTS)->isChecked();
+  SetPartSetting([on](PartSettings& p) { p.copyByParts = on; });  // the next file sees it
+  SetPartFieldsEnabled(on);
+}
+
+void CFetchwiseDlg::OnSkipUnreadable() {
+  skipUnreadable_ = Control<QCheckBox>(IDC_SKIP_UNREADABLE)->isChecked();
+}
+
+void CFetchwiseDlg::OnBrowseDestination() {
+  if (!UpdateData(true)) return;
+  const QString folder =
+      pickers_.folder(this, QStringLiteral("Choose Destination Dir"), destination_);
+  if (folder.isEmpty()) return;
+  destination_ = folder;
+  UpdateData(false);
+}
+
+void CFetchwiseDlg::OnBrowseSourceFolder() {
+  const bool append = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+  if (!UpdateData(true)) return;
+  const QString folder =
+      pickers_.folder(this, QStringLiteral("Choose Source Dir"), lastSourceFolder_);
+  if (folder.isEmpty()) return;
+  if (append) {
+    sourceText_ += QLatin1Char(' ') + Quoted(folder);
+  } else {
+    sourceText_ = Quoted(folder) + QLatin1Char(' ');
+  }
+  lastSourceFolder_ = folder;
+  UpdateData(false);
+}
+
+void CFetchwiseDlg::OnBrowseSourceFiles() {
+  const bool append = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+  if (!UpdateData(true)) return;
+  const QStringList files = pickers_.files(this);
+  if (files.isEmpty()) return;
+  QString list;
+  for (const QString& file : files) list += Quoted(file) + QLatin1Char(' ');
+  sourceText_ = append ? sourceText_ + QLatin1Char(' ') + list : list;
+  UpdateData(false);
+}
+
+void CFetchwiseDlg::OnAbout() { RunAboutBox(this); }
+
+void CFetchwiseDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.addAction(AboutCommandText(), this, &CFetchwiseDlg::OnAbout);
+  menu.exec(event->globalPos());
+}
+
+}  // namespace lan::fetchwise
