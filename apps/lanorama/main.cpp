@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
 
 #include "lanorama/ui/CMainFrame.h"
 #include "lanorama/ui/LanoramaCommandLine.h"
@@ -41,9 +44,19 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("QV"));
   QApplication::setApplicationName(QStringLiteral("Lanorama"));
-  const auto network = lan::lanorama::MakeNetwork(*commandLine);
-  lan::ui::QSettingsStore settings(QApplication::organizationName(), QApplication::applicationName());
-  lan::lanorama::CMainFrame frame(settings, *network);
-  frame.show();
-  return app.exec();
+  std::shared_ptr<lan::NetworkBrowser> network = lan::lanorama::MakeNetwork(*commandLine);
+  int result = 0;
+  {
+    lan::ui::QSettingsStore settings(QApplication::organizationName(), QApplication::applicationName());
+    lan::lanorama::CMainFrame frame(settings, network);
+    frame.show();
+    result = app.exec();
+  }
+  // A search caught in a call that ignores the stop (a host that hangs) may still use the
+  // network and the library's state: the program leaves without tearing them down.
+  if (lan::lanorama::CLanoramaDoc::searchesLeftBehind() > 0) {
+    std::fflush(nullptr);
+    _exit(result);
+  }
+  return result;
 }

@@ -3,12 +3,14 @@
 // run at a time.
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "common/clock/Clock.h"
 #include "common/net/NetworkBrowser.h"
+#include "lanorama/engine/ObserverGate.h"
 #include "lanorama/engine/ResultStore.h"
 #include "lanorama/engine/Scheme.h"
 #include "lanorama/engine/SearchObserver.h"
@@ -19,14 +21,27 @@ enum class SearchEnd { None, Completed, NoComputers, ListingFailed };
 
 class CLanoramaDoc {
  public:
+  // The network outlives the document: closing during a search waits for every thread.
   CLanoramaDoc(NetworkBrowser& network, SearchObserver& observer,
                Clock& clock = SystemClock::Instance());
-  // Closing during a search stops the walks at their next entry and waits for every thread.
+  // The document shares the network with its searches: closing during a search waits at most
+  // kCloseWaitMs. A search still caught in a call that ignores the stop after that (a blocked
+  // listing, a name lookup) is left to end by itself: it keeps the network and its results
+  // alive, and never calls the observer again once the document is gone.
+  CLanoramaDoc(std::shared_ptr<NetworkBrowser> network, SearchObserver& observer);
+  // Closing during a search stops the walks at their next entry (listing helpers are ended at
+  // once) and waits for the search's threads as said above.
   ~CLanoramaDoc();
 
-  ResultStore& store() { return store_; }
-  const SchemeTable& schemes() const { return schemes_; }
-  const ActiveScheme& scheme() const { return scheme_; }
+  static constexpr int kCloseWaitMs = 1000;
+  // Searches left behind at their document's end that still run, in the whole program. A
+  // program that ends with some should leave at once (_exit) rather than tear down what they
+  // may still use.
+  static int searchesLeftBehind();
+
+  ResultStore& store() { return s_->store; }
+  const SchemeTable& schemes() const { return s_->schemes; }
+  const ActiveScheme& scheme() const { return s_->scheme; }
 
   // Makes the scheme in that slot the scheme in force (between searches).
   bool SelectScheme(int slot);
@@ -40,34 +55,49 @@ class CLanoramaDoc {
 
   // Starts a search unless one runs; returns whether it started.
   bool StartSearch();
-  bool searching() const { return searching_.load(); }
+  bool searching() const { return s_->searching.load(); }
   // Waits until the running search (if any) has ended.
   void WaitForSearch();
 
   // Progress of the running search.
-  int hostCount() const { return hostCount_.load(); }
-  int remainingHosts() const { return remainingHosts_.load(); }
-  int64_t secondsSinceStart() const;
+  int hostCount() const { return s_->hostCount.load(); }
+  int remainingHosts() const { return s_->remainingHosts.load(); }
+  int64_t secondsSinceStart() const { return s_->SecondsSinceStart(); }
   // How the last search ended.
-  SearchEnd lastEnd() const { return lastEnd_.load(); }
+  SearchEnd lastEnd() const { return s_->lastEnd.load(); }
 
  private:
-  void SearchCoordinator();
+  // What the search's threads use, shared with them so that a search left behind never uses
+  // freed memory.
+  struct Shared {
+    Shared(std::shared_ptr<NetworkBrowser> network, SearchObserver& observer, Clock& clock);
+    int64_t SecondsSinceStart() const { return (clock.MonotonicMs() - startMs.load()) / 1000; }
+    void SearchCoordinator();
 
-  NetworkBrowser& network_;
-  SearchObserver& observer_;
-  Clock& clock_;
-  ResultStore store_;
-  SchemeTable schemes_;
-  ActiveScheme scheme_;
-  std::vector<int> columnSet_;
+    std::shared_ptr<NetworkBrowser> network;
+    ObserverGate observer;
+    Clock& clock;
+    ResultStore store;
+    SchemeTable schemes;
+    ActiveScheme scheme;
+    std::vector<int> columnSet;
 
-  std::atomic<bool> searching_{false};
-  std::atomic<bool> stop_{false};
-  std::atomic<int> hostCount_{0};
-  std::atomic<int> remainingHosts_{0};
-  std::atomic<int64_t> startMs_{0};
-  std::atomic<SearchEnd> lastEnd_{SearchEnd::None};
+    std::atomic<bool> searching{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> hostCount{0};
+    std::atomic<int> remainingHosts{0};
+    std::atomic<int64_t> startMs{0};
+    std::atomic<SearchEnd> lastEnd{SearchEnd::None};
+
+    // Whether the coordinator thread still runs, and whether nobody waits for it any more.
+    std::mutex runMutex;
+    std::condition_variable ended;
+    bool running = false;
+    bool leftBehind = false;
+  };
+
+  std::shared_ptr<Shared> s_;
+  bool boundedClose_;
   std::mutex threadMutex_;
   std::thread coordinator_;
 };

@@ -42,62 +42,97 @@ std::string LocalTimeText(int64_t wallSeconds) {
   return buf;
 }
 
+std::atomic<int> g_leftBehind{0};
+
 }  // namespace
 
+CLanoramaDoc::Shared::Shared(std::shared_ptr<NetworkBrowser> network, SearchObserver& observer, Clock& clock)
+    : network(std::move(network)), observer(observer), clock(clock), schemes(BuildDefaultSchemes()) {}
+
 CLanoramaDoc::CLanoramaDoc(NetworkBrowser& network, SearchObserver& observer, Clock& clock)
-    : network_(network), observer_(observer), clock_(clock), schemes_(BuildDefaultSchemes()) {
+    : s_(std::make_shared<Shared>(std::shared_ptr<NetworkBrowser>(&network, [](NetworkBrowser*) {}),
+                                  observer, clock)),
+      boundedClose_(false) {
+  SelectScheme(0);
+}
+
+CLanoramaDoc::CLanoramaDoc(std::shared_ptr<NetworkBrowser> network, SearchObserver& observer)
+    : s_(std::make_shared<Shared>(std::move(network), observer, SystemClock::Instance())),
+      boundedClose_(true) {
   SelectScheme(0);
 }
 
 CLanoramaDoc::~CLanoramaDoc() {
-  stop_ = true;
-  WaitForSearch();
+  s_->stop = true;
+  std::lock_guard lock(threadMutex_);
+  if (!coordinator_.joinable()) return;
+  if (boundedClose_) {
+    std::unique_lock run(s_->runMutex);
+    if (!s_->ended.wait_for(run, std::chrono::milliseconds(kCloseWaitMs), [this] { return !s_->running; })) {
+      // Still caught in a call that ignores the stop: it goes on alone, on what it shares.
+      s_->leftBehind = true;
+      ++g_leftBehind;
+      run.unlock();
+      s_->observer.Close();
+      coordinator_.detach();
+      return;
+    }
+  }
+  coordinator_.join();
 }
 
+int CLanoramaDoc::searchesLeftBehind() { return g_leftBehind.load(); }
+
 bool CLanoramaDoc::SelectScheme(int slot) {
-  if (slot < 0 || slot >= kSchemeSlots || !schemes_[slot] || searching_) return false;
-  scheme_ = ActiveScheme(*schemes_[slot], slot);
+  if (slot < 0 || slot >= kSchemeSlots || !s_->schemes[slot] || s_->searching) return false;
+  s_->scheme = ActiveScheme(*s_->schemes[slot], slot);
   return true;
 }
 
 std::vector<int> CLanoramaDoc::RebuildColumns() {
-  columnSet_ = ColumnSetFor(scheme_.scheme().listKind);
-  const int position = scheme_.scheme().defaultSortColumn;
-  if (position >= 0 && position < static_cast<int>(columnSet_.size())) {
-    if (auto order = OrderForColumn(columnSet_[position])) store_.SetOrder(*order);
+  s_->columnSet = ColumnSetFor(s_->scheme.scheme().listKind);
+  const int position = s_->scheme.scheme().defaultSortColumn;
+  if (position >= 0 && position < static_cast<int>(s_->columnSet.size())) {
+    if (auto order = OrderForColumn(s_->columnSet[position])) s_->store.SetOrder(*order);
   }
-  return columnSet_;
+  return s_->columnSet;
 }
 
 bool CLanoramaDoc::SortByColumn(int position) {
-  if (position < 0 || position >= static_cast<int>(columnSet_.size())) return false;
-  return store_.SortByColumn(columnSet_[position]);
+  if (position < 0 || position >= static_cast<int>(s_->columnSet.size())) return false;
+  return s_->store.SortByColumn(s_->columnSet[position]);
 }
 
 bool CLanoramaDoc::SortColumn(int position, bool descending) {
-  if (position < 0 || position >= static_cast<int>(columnSet_.size())) return false;
-  std::optional<Order> order = OrderForColumn(columnSet_[position]);
+  if (position < 0 || position >= static_cast<int>(s_->columnSet.size())) return false;
+  std::optional<Order> order = OrderForColumn(s_->columnSet[position]);
   if (!order) return false;
-  store_.SortBy(*order, descending ? -1 : 1);
+  s_->store.SortBy(*order, descending ? -1 : 1);
   return true;
-}
-
-int64_t CLanoramaDoc::secondsSinceStart() const {
-  return (clock_.MonotonicMs() - startMs_.load()) / 1000;
 }
 
 bool CLanoramaDoc::StartSearch() {
   std::lock_guard lock(threadMutex_);
-  if (searching_) return false;
+  if (s_->searching) return false;
   if (coordinator_.joinable()) coordinator_.join();  // the last search's thread has ended
-  searching_ = true;
+  s_->searching = true;
+  {
+    std::lock_guard run(s_->runMutex);
+    s_->running = true;
+  }
   try {
-    coordinator_ = std::thread([this] {
+    coordinator_ = std::thread([shared = s_] {
       setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLowestNice);
-      SearchCoordinator();
+      shared->SearchCoordinator();
+      std::lock_guard run(shared->runMutex);
+      shared->running = false;
+      if (shared->leftBehind) --g_leftBehind;
+      shared->ended.notify_all();
     });
   } catch (const std::system_error&) {  // no thread to be had: no search, and none running
-    searching_ = false;
+    std::lock_guard run(s_->runMutex);
+    s_->running = false;
+    s_->searching = false;
     return false;
   }
   return true;
@@ -108,49 +143,49 @@ void CLanoramaDoc::WaitForSearch() {
   if (coordinator_.joinable()) coordinator_.join();
 }
 
-void CLanoramaDoc::SearchCoordinator() {
-  searching_ = true;
-  lastEnd_ = SearchEnd::None;
+void CLanoramaDoc::Shared::SearchCoordinator() {
+  searching = true;
+  lastEnd = SearchEnd::None;
   std::list<std::unique_ptr<HostEntry>> hosts;
   std::counting_semaphore<> completion(0);
   bool listed = false;
   try {
-    observer_.SetStatusText("Removing files from list. Please, wait...");
-    store_.ClearResults();
-    observer_.StartRefresh();
-    observer_.SetStatusText("Retriving hosts' names. Please, wait...");
-    startMs_ = clock_.MonotonicMs();
-    hostCount_ = 0;
-    remainingHosts_ = 0;
+    observer.SetStatusText("Removing files from list. Please, wait...");
+    store.ClearResults();
+    observer.StartRefresh();
+    observer.SetStatusText("Retriving hosts' names. Please, wait...");
+    startMs = clock.MonotonicMs();
+    hostCount = 0;
+    remainingHosts = 0;
 
     std::vector<HostInfo> found;
-    listed = network_.EnumerateHosts(found, stop_);
-    lastEnd_ = !listed ? SearchEnd::ListingFailed
-                       : (found.empty() ? SearchEnd::NoComputers : SearchEnd::Completed);
+    listed = network->EnumerateHosts(found, stop);
+    lastEnd = !listed ? SearchEnd::ListingFailed
+                      : (found.empty() ? SearchEnd::NoComputers : SearchEnd::Completed);
     if (listed && found.empty()) {
-      observer_.SetStatusText("No computers found... Sorry. Press F5 to try again.");
+      observer.SetStatusText("No computers found... Sorry. Press F5 to try again.");
     }
     if (listed && !found.empty()) {
       for (HostInfo& h : found) hosts.push_front(std::make_unique<HostEntry>(std::move(h)));
-      hostCount_ = static_cast<int>(hosts.size());
-      remainingHosts_ = hostCount_.load();
-      observer_.SetStatusText("Searching ...");
-      const SearchContext context{network_, scheme_, store_.pool(), observer_, remainingHosts_,
-                                  completion, stop_};
+      hostCount = static_cast<int>(hosts.size());
+      remainingHosts = hostCount.load();
+      observer.SetStatusText("Searching ...");
+      const SearchContext context{*network, scheme, store.pool(), observer, remainingHosts,
+                                  completion, stop};
       auto cursor = hosts.begin();
       size_t merged = 0;
       while (merged < hosts.size()) {
-        if (cursor != hosts.end() && !stop_) {
+        if (cursor != hosts.end() && !stop) {
           (*cursor)->StartWorker(context);
           ++cursor;
         }
-        observer_.SetStatusText(Format(
+        observer.SetStatusText(Format(
             "Searching... %zu files found. Time since start is %lld sec. Remaining %d of %d hosts ",
-            store_.resultCount(), static_cast<long long>(secondsSinceStart()),
-            remainingHosts_.load(), hostCount_.load()));
+            store.resultCount(), static_cast<long long>(SecondsSinceStart()),
+            remainingHosts.load(), hostCount.load()));
         if (!completion.try_acquire_for(kWait)) {
           // Closing: hosts that were never started count as merged.
-          if (stop_ && cursor != hosts.end()) {
+          if (stop && cursor != hosts.end()) {
             for (auto it = cursor; it != hosts.end(); ++it) (*it)->state = HOST_MERGED;
             merged += static_cast<size_t>(std::distance(cursor, hosts.end()));
             cursor = hosts.end();
@@ -159,12 +194,12 @@ void CLanoramaDoc::SearchCoordinator() {
         }
         for (auto& host : hosts) {
           if (!host->started() || host->state != HOST_FINISHED) continue;
-          store_.MergeSorted(std::move(host->results));  // one lock per host
+          store.MergeSorted(std::move(host->results));  // one lock per host
           host->results.clear();
           host->state = HOST_MERGED;
           ++merged;
         }
-        if (stop_ && cursor != hosts.end()) {
+        if (stop && cursor != hosts.end()) {
           for (auto it = cursor; it != hosts.end(); ++it) (*it)->state = HOST_MERGED;
           merged += static_cast<size_t>(std::distance(cursor, hosts.end()));
           cursor = hosts.end();
@@ -172,28 +207,28 @@ void CLanoramaDoc::SearchCoordinator() {
       }
     }
   } catch (...) {
-    observer_.ShowError("Critical Error in main search routine 1 ", "");
+    observer.ShowError("Critical Error in main search routine 1 ", "");
   }
   try {
     hosts.clear();  // each entry waits for its worker, so nothing runs on freed memory
   } catch (...) {
-    observer_.ShowError("Critical Error in main search routine 3 ", "");
+    observer.ShowError("Critical Error in main search routine 3 ", "");
   }
-  if (listed && hostCount_ > 0) {
+  if (listed && hostCount > 0) {
     try {
-      observer_.SetStatusText(Format("Search complete. %zu files found in %lld sec. Last refresh time is %s",
-                                     store_.resultCount(),
-                                     static_cast<long long>(secondsSinceStart()),
-                                     LocalTimeText(clock_.WallSeconds()).c_str()));
+      observer.SetStatusText(Format("Search complete. %zu files found in %lld sec. Last refresh time is %s",
+                                     store.resultCount(),
+                                     static_cast<long long>(SecondsSinceStart()),
+                                     LocalTimeText(clock.WallSeconds()).c_str()));
     } catch (...) {
-      observer_.ShowError("Critical Error in main search routine 5 ", "");
+      observer.ShowError("Critical Error in main search routine 5 ", "");
     }
   }
-  searching_ = false;
+  searching = false;
   try {
-    observer_.StopRefresh();
+    observer.StopRefresh();
   } catch (...) {
-    observer_.ShowError("Critical Error in main search routine 2 ", "");
+    observer.ShowError("Critical Error in main search routine 2 ", "");
   }
 }
 

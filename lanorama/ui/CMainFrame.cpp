@@ -39,10 +39,18 @@ QString Id(int id) { return QString::number(id); }
 }  // namespace
 
 CMainFrame::CMainFrame(SettingsStore& settings, NetworkBrowser& network, QWidget* parent)
+    : CMainFrame(settings, nullptr, network, parent) {}
+
+CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> network, QWidget* parent)
+    : CMainFrame(settings, network, *network, parent) {}
+
+CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> shared, NetworkBrowser& network,
+                       QWidget* parent)
     : QMainWindow(parent), settings_(settings), programFolder_(QCoreApplication::applicationDirPath()) {
   InitArtwork();
   observer_ = std::make_unique<FrameSearchObserver>(*this);
-  doc_ = std::make_unique<CLanoramaDoc>(network, *observer_);
+  doc_ = shared ? std::make_unique<CLanoramaDoc>(std::move(shared), *observer_)
+                : std::make_unique<CLanoramaDoc>(network, *observer_);
   ReadSettings();
 
   setWindowTitle(QString::fromUtf8(kTitle));

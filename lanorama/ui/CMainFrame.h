@@ -30,6 +30,9 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
   CMainFrame(SettingsStore& settings, NetworkBrowser& network, QWidget* parent = nullptr);
+  // Sharing the network with the search lets closing end within CLanoramaDoc::kCloseWaitMs,
+  // whatever the hosts do: a search caught in a call that ignores the stop is left behind.
+  CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> network, QWidget* parent = nullptr);
   // Stops the search (the engine's calls return at once from now on) and waits for it.
   ~CMainFrame() override;
 
@@ -68,6 +71,8 @@ class CMainFrame : public QMainWindow {
   void SaveSettings();
   void RestoreBands();
   std::vector<BandState> BandStates() const;
+  CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> shared, NetworkBrowser& network,
+             QWidget* parent);
 
   void Find();
   void NewSearch();

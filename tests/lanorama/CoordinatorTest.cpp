@@ -16,6 +16,7 @@
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
 #include "tests/support/ForwardingFileSystem.h"
+#include "tests/support/HangingNetwork.h"
 #include "tests/support/TempDir.h"
 
 namespace lan::lanorama {
@@ -39,6 +40,16 @@ class RecordingObserver final : public SearchObserver {
   std::vector<std::string> statuses;
   std::vector<std::string> errors;
   std::atomic<int> refreshes{0}, stops{0};
+};
+
+// Counts the calls that reach it.
+class CountingObserver final : public SearchObserver {
+ public:
+  void SetStatusText(const std::string&) override { ++calls; }
+  void StartRefresh() override { ++calls; }
+  void StopRefresh() override { ++calls; }
+  void ShowError(const std::string&, const std::string&) override { ++calls; }
+  std::atomic<int> calls{0};
 };
 
 // A FolderNetwork in which some hosts let nobody in.
@@ -159,6 +170,51 @@ TEST_F(CoordinatorTest, ClosingDuringASearchWaitsForEveryThread) {
     EXPECT_TRUE(doc.searching());
   }  // destroyed at once: no thread may outlive it
   SUCCEED();
+}
+
+// Closing while the search hangs in a call that ignores the stop: the document's end returns
+// while the hang is still in place, and the search it leaves behind ends by itself once the call
+// returns, without a word to the observer it was given.
+TEST_F(CoordinatorTest, ClosingDuringACallThatHangsReturnsWhileItStillHangs) {
+  using test::HangingNetwork;
+  Host("PC1", "Films", 3);
+  Host("PC2", "Films", 3);
+  const std::pair<HangingNetwork::HangIn, const char*> cases[] = {
+      {HangingNetwork::HangIn::HostListing, "host listing"},
+      {HangingNetwork::HangIn::ShareListing, "share listing"},
+      {HangingNetwork::HangIn::FolderListing, "folder listing"},
+  };
+  for (const auto& [where, name] : cases) {
+    SCOPED_TRACE(name);
+    auto network = std::make_shared<HangingNetwork>(root.path(), where);
+    CountingObserver counted;
+    auto doc = std::make_unique<CLanoramaDoc>(network, counted);
+    doc->SelectScheme(1);
+    doc->RebuildColumns();
+    ASSERT_TRUE(doc->StartSearch());
+    for (int i = 0; i < 3000 && !network->hanging(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(network->hanging());
+
+    // A generous watchdog, only so that a close that waits for the hang fails instead of hanging.
+    std::atomic<bool> closed{false}, hungWhenClosed{false};
+    std::thread closer([&] {
+      doc.reset();
+      hungWhenClosed = network->hanging();
+      closed = true;
+    });
+    for (int i = 0; i < 600 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(closed) << "closing waited for a call that ignores the stop";
+    const int callsAtClose = counted.calls;
+    network->Release();
+    closer.join();
+    EXPECT_TRUE(hungWhenClosed) << "closing returned only because the hang ended";
+
+    for (int i = 0; i < 600 && CLanoramaDoc::searchesLeftBehind() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(CLanoramaDoc::searchesLeftBehind(), 0) << "the search left behind never ended";
+    EXPECT_EQ(counted.calls, callsAtClose) << "the search left behind still called the closed window";
+  }
 }
 
 // ---- The share walk under hostile trees and hosts -------------------------------------------
