@@ -16,8 +16,10 @@
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/RoutingFileSystem.h"
 #include "common/fs/SmbFileSystem.h"
+#include "common/settings/UserCredentialStore.h"
 #include "fetchwise/console/ConsoleCopyHost.h"
 #include "fetchwise/engine/BufferLimit.h"
+#include "fetchwise/engine/CopierFileSystem.h"
 #include "fetchwise/engine/CopyEngine.h"
 #include "fetchwise/engine/Sources.h"
 
@@ -52,6 +54,11 @@ const char* const kHelp =
     "      --header BYTES      header size for --parts (default 1024)\n"
     "      --part N            piece number for --parts, 1 to 65535 (default 1)\n"
     "      --part-size BYTES   piece size for --parts (default 104857600)\n"
+    "      --credentials FILE  who to be on network paths: username =, password =, domain =\n"
+    "                          lines (the format lanorama-cli reads); the file must be\n"
+    "                          readable by its owner only. Without it, the credentials\n"
+    "                          stored for Lanorama (desktop keyring or the user-only file).\n"
+    "                          A share that refuses them is asked again as guest.\n"
     "      --reget             with --parts: extend an existing piece instead of replacing it;\n"
     "                          without it an existing file of that name is replaced, even a\n"
     "                          longer one (the whole file, or a bigger piece)\n"
@@ -95,9 +102,10 @@ static int Run(int argc, char** argv) {
   bool bufferGiven = false;
   std::string sourceText;
   bool haveSourceText = false;
+  std::string credentialsFile;
 
   enum { kSourceText = 1000, kBuffer, kReconnect, kCheck, kCycles, kSkip, kParts, kHeader, kPart,
-         kPartSize, kReget };
+         kPartSize, kReget, kCredentials };
   static const option options[] = {
       {"dest", required_argument, nullptr, 'd'},
       {"source-text", required_argument, nullptr, kSourceText},
@@ -111,6 +119,7 @@ static int Run(int argc, char** argv) {
       {"part", required_argument, nullptr, kPart},
       {"part-size", required_argument, nullptr, kPartSize},
       {"reget", no_argument, nullptr, kReget},
+      {"credentials", required_argument, nullptr, kCredentials},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -144,6 +153,7 @@ static int Run(int argc, char** argv) {
         if (!ParseNumber(optarg, 0, kMax, parts.partSize)) return Usage("--part-size: Please enter a positive integer.");
         break;
       case kReget: parts.reget = true; break;
+      case kCredentials: credentialsFile = optarg; break;
       case 'h': std::fputs(kHelp, stdout); return 0;
       default: return Usage(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
     }
@@ -161,13 +171,22 @@ static int Run(int argc, char** argv) {
   }
   if (sources.empty()) return Usage("no source given");
 
+  std::optional<lan::SmbCredentials> user;
+  std::string error;
+  if (!credentialsFile.empty()) {
+    user = lan::LoadCredentialsFile(credentialsFile, error);
+    if (!user) return Usage("--credentials: " + error);
+  } else {
+    user = lan::LoadUserCredentials(error);
+    if (!error.empty()) std::fprintf(stderr, "fetchwise-cli: stored credentials not used: %s\n", error.c_str());
+  }
+
   ConsoleCopyHost host(parts);
   for (const std::string& s : sources) host.LogMessage(s + "\r\n");
   job.sources = sources;
 
-  lan::SmbFileSystem smb;
-  lan::RoutingFileSystem fs(lan::LocalFileSystem::Instance(), smb);
-  CopyEngine engine(job, host, fs, lan::SystemClock::Instance());
+  CopierFileSystem files(user);
+  CopyEngine engine(job, host, files.fs(), lan::SystemClock::Instance());
 
   theJob = &job;
   struct sigaction sa {};

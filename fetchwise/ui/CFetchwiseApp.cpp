@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/fs/LocalFileSystem.h"
-#include "common/fs/RoutingFileSystem.h"
-#include "common/fs/SmbFileSystem.h"
+#include "common/settings/UserCredentialStore.h"
+#include "fetchwise/engine/CopierFileSystem.h"
 #include "fetchwise/engine/Sources.h"
 #include "fetchwise/ui/CFetchwiseDlg.h"
 
@@ -45,10 +44,13 @@ int CFetchwiseApp::Run(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Fetchwise"));
 
-  SmbFileSystem smb;
-  RoutingFileSystem fs(LocalFileSystem::Instance(), smb);
+  // Network paths as the user whose credentials Lanorama keeps, then as guest.
+  std::string error;
+  const std::optional<SmbCredentials> user = LoadUserCredentials(error);
+  if (!error.empty()) std::fprintf(stderr, "Fetchwise: stored credentials not used: %s\n", error.c_str());
+  CopierFileSystem files(user);
   CopyJob job;
-  CFetchwiseDlg dialog(job, fs, SourceTextFrom(arguments));
+  CFetchwiseDlg dialog(job, files.fs(), SourceTextFrom(arguments));
   dialog.exec();
   return 0;
 }

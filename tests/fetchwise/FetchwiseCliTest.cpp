@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,24 @@ TEST(FetchwiseCli, AReaderThatGoesAwayDoesNotKillTheCopy) {
   EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(ReadLocalFile(dir / "dst/a.avi"), "12345") << "the copy went on";
+}
+
+TEST(FetchwiseCli, TakesACredentialsFileOnlyWhenNoOneElseMayReadIt) {
+  TempDir dir;
+  WriteLocalFile(dir / "src/a.avi", "12345");
+  WriteLocalFile(dir / "creds", "username = lanuser\npassword = p%\"ss word\ndomain = WORK\n");
+  ::chmod((dir / "creds").c_str(), 0644);
+  ProgramOutput refused = RunProgram({FETCHWISE_CLI, "--credentials", dir / "creds", "-d", dir / "dst",
+                                      dir / "src/a.avi"});
+  EXPECT_EQ(refused.exitCode, 64);
+  EXPECT_EQ(refused.out, "") << "nothing copied, the password never shown";
+  ::chmod((dir / "creds").c_str(), 0600);
+  ProgramOutput ok = RunProgram({FETCHWISE_CLI, "--credentials", dir / "creds", "-d", dir / "dst",
+                                 dir / "src/a.avi"});
+  EXPECT_EQ(ok.exitCode, 0);
+  EXPECT_EQ(ok.out.find("ss word"), std::string::npos);
+  EXPECT_EQ(RunProgram({FETCHWISE_CLI, "--credentials", dir / "missing", dir / "src/a.avi"}).exitCode, 64);
+  EXPECT_EQ(RunProgram({FETCHWISE_CLI, "--credentials"}).exitCode, 64);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/RoutingFileSystem.h"
 #include "common/fs/SmbFileSystem.h"
+#include "fetchwise/engine/CopierFileSystem.h"
 #include "fetchwise/engine/CopyEngine.h"
 #include "tests/fetchwise/RecordingHost.h"
 #include "tests/support/TempDir.h"
@@ -206,6 +207,54 @@ TEST_F(FetchwiseNet, AMissingNetworkDestinationFolderIsMadeInsideItsShareOnly) {
   EXPECT_EQ(again.CopyThreadMain(), fetchwise::RESULT_WRITE_ERROR);
   EXPECT_EQ(host.lines.back(), "eror opening destination \\\\FILMBOX\\noshare\\a: the folder cannot be created");
   for (const auto& e : stdfs::directory_iterator(".")) EXPECT_EQ(e.path().filename().string().find("FILMBOX"), std::string::npos);
+}
+
+// Who the copier is on a share: the user's credentials, then guest where they are refused; a
+// share that refuses both ends the job with the connection-failed line.
+TEST(FetchwiseNetCredentials, UserThenGuestAndTheConnectionFailedLineWhenBothAreRefused) {
+  REQUIRE_TESTNET();
+  const TestNet& net = TestNet::Get();
+  const std::string password = net.Password("FILMBOX", "lanuser").value_or("");
+  const std::string secret = net.Unc("FILMBOX", "private") + "\\secret.txt";
+  const std::string readme = net.Unc("FILMBOX", "films") + "\\readme.txt";
+  struct Case {
+    const char* name;
+    std::optional<SmbCredentials> user;
+    std::string source;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"the user on a share of the user's", SmbCredentials{"", "lanuser", password}, secret, true},
+      {"the user on a guest share", SmbCredentials{"", "lanuser", password}, readme, true},
+      {"a wrong password, guest share", SmbCredentials{"", "lanuser", "wrong"}, readme, true},
+      {"an unknown user, guest share", SmbCredentials{"", "nobody-here", "x"}, readme, true},
+      {"a wrong password, the user's share", SmbCredentials{"", "lanuser", "wrong"}, secret, false},
+      {"no credentials, the user's share", std::nullopt, secret, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dest;
+    fetchwise::CopierFileSystem files(c.user);
+    fetchwise::CopyJob job;
+    job.reconnectLimit = 1;
+    job.destination = dest.path();
+    job.sources = {c.source};
+    job.running = true;
+    RecordingHost host;
+    fetchwise::CopyEngine engine(job, host, files.fs(), SystemClock::Instance());
+    engine.CopyThreadMain();
+    const std::string name = c.source.substr(c.source.rfind('\\') + 1);
+    if (c.copied) {
+      EXPECT_EQ(job.jobFlags, 0);
+      EXPECT_EQ(host.lines.back(), "succesfully copyed");
+      EXPECT_TRUE(ReadLocalFile(dest / name) == ReadLocalFile(
+          net.Share("FILMBOX", c.source == secret ? "private" : "films").localPath + "/" + name));
+    } else {
+      EXPECT_EQ(job.jobFlags, fetchwise::RESULT_READ_ERROR);
+      EXPECT_EQ(host.lines.back(), "connection failed, error = 13 ");
+      EXPECT_FALSE(stdfs::exists(dest / name));
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "fetchwise/engine/CopierFileSystem.h"
+
+#include "common/fs/LocalFileSystem.h"
+
+namespace lan::fetchwise {
+
+namespace {
+
+std::shared_ptr<SmbCredentialsProvider> ProviderFor(const std::optional<SmbCredentials>& user) {
+  if (!user) return std::make_shared<GuestCredentials>();
+  return std::make_shared<FixedCredentials>(*user);
+}
+
+}  // namespace
+
+CopierFileSystem::CopierFileSystem(const std::optional<SmbCredentials>& user)
+    : asUser_(ProviderFor(user)),
+      asGuest_(std::make_shared<GuestCredentials>()),
+      network_(asUser_, asGuest_),
+      routing_(LocalFileSystem::Instance(), network_) {}
+
+}  // namespace lan::fetchwise

@@ -1,0 +1,29 @@
+#pragma once
+// What the copier reads and writes through: local paths as they are, network paths with the
+// user's SMB credentials where there are any, then as guest.
+
+#include <memory>
+#include <optional>
+
+#include "common/fs/RoutingFileSystem.h"
+#include "common/fs/SmbCredentials.h"
+#include "common/fs/SmbFileSystem.h"
+#include "fetchwise/engine/UserThenGuestFileSystem.h"
+
+namespace lan::fetchwise {
+
+class CopierFileSystem {
+ public:
+  // Without credentials every share is asked as guest.
+  explicit CopierFileSystem(const std::optional<SmbCredentials>& user);
+
+  FileSystem& fs() { return routing_; }
+
+ private:
+  SmbFileSystem asUser_;
+  SmbFileSystem asGuest_;
+  UserThenGuestFileSystem network_;
+  RoutingFileSystem routing_;
+};
+
+}  // namespace lan::fetchwise
