@@ -14,6 +14,9 @@ class FolderNetwork final : public NetworkBrowser, private FileSystem {
 
   bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
   std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
+  FsResult<FileStatus> StatusOf(const std::string& path, const std::atomic<bool>&) override {
+    return Status(path);
+  }
 
   // The local path a network path stands for ("" when it is not one of this network's).
   std::string LocalPath(const std::string& networkPath) const;

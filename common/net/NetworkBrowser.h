@@ -52,6 +52,14 @@ class NetworkBrowser {
   // nothing when the host lets nobody in or does not answer. `stop` turning true ends the
   // listing and every later request of the returned file system.
   virtual std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) = 0;
+  // The status of a file, folder or share that a search of this network found (a result's
+  // path), reached the way the search reaches it. `stop` turning true ends the wait
+  // (ECANCELED where the wait can be cut short). Networks that cannot tell give ENOSYS.
+  virtual FsResult<FileStatus> StatusOf(const std::string& path, const std::atomic<bool>& stop) {
+    (void)path;
+    (void)stop;
+    return {{}, ENOSYS};
+  }
 };
 
 }  // namespace lan

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "common/net/SmbLister.h"
+#include "common/paths/Paths.h"
 #include "common/text/Text.h"
 
 extern char** environ;
@@ -346,6 +347,10 @@ std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host, const s
   if (!host.address.empty() && !AnswersOn445(host.address, options_.connectTimeoutMs * 3)) {
     return std::nullopt;
   }
+  if (!host.address.empty()) {
+    std::lock_guard lock(addressesMutex_);
+    addresses_[ToLowerUtf8(host.name)] = host.address;
+  }
   // As the user where there are credentials, then as guest.
   std::vector<std::optional<SmbCredentials>> identities;
   if (options_.credentials) identities.push_back(options_.credentials->CredentialsFor(host.name, ""));
@@ -376,6 +381,35 @@ std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host, const s
     return out;
   }
   return std::nullopt;
+}
+
+FsResult<FileStatus> SmbNetwork::StatusOf(const std::string& path, const std::atomic<bool>& stop) {
+  const std::optional<NetworkPath> parsed = ParseNetworkPath(path);
+  if (!parsed || parsed->share.empty()) return {{}, ENOENT};
+  std::string address;
+  {
+    std::lock_guard lock(addressesMutex_);
+    auto it = addresses_.find(ToLowerUtf8(parsed->host));
+    if (it != addresses_.end()) address = it->second;
+  }
+  if (!address.empty() && !AnswersOn445(address, options_.connectTimeoutMs * 3)) return {{}, EHOSTUNREACH};
+  std::vector<std::optional<SmbCredentials>> identities;
+  if (options_.credentials) identities.push_back(options_.credentials->CredentialsFor(parsed->host, parsed->share));
+  identities.push_back(std::nullopt);
+  FsResult<FileStatus> result{{}, ECANCELED};
+  for (size_t i = 0; i < identities.size() && !stop; ++i) {
+    if (std::unique_ptr<SmbLister> lister = SmbLister::Start(identities[i], &stop)) {
+      if (!address.empty() && address != parsed->host) lister->SetHostAddress(parsed->host, address);
+      result = lister->Status(path);
+    } else {
+      if (!address.empty() && address != parsed->host) SmbFileSystem::SetHostAddress(parsed->host, address);
+      result = (identities[i] ? asUser_ : asGuest_).Status(path);
+    }
+    // Only a refusal is worth asking again as someone else.
+    if (result.error != EACCES && result.error != EPERM) break;
+  }
+  if (stop && !result.ok()) result.error = ECANCELED;
+  return result;
 }
 
 }  // namespace lan

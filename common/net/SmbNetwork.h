@@ -5,7 +5,9 @@
 // bounded sweep of TCP port 445). Shares and files through
 // libsmbclient: first with the user's credentials where there are any, then as guest.
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ class SmbNetwork final : public NetworkBrowser {
 
   bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
   std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
+  // As the user, then as guest where the user is refused; through a listing helper, so that a
+  // server that stops answering costs no more than `stop` allows.
+  FsResult<FileStatus> StatusOf(const std::string& path, const std::atomic<bool>& stop) override;
 
   // At most this many addresses are swept, all ranges together.
   static constexpr size_t kMaxSweep = 65536;
@@ -43,6 +48,9 @@ class SmbNetwork final : public NetworkBrowser {
   SmbNetworkOptions options_;
   SmbFileSystem asUser_;
   SmbFileSystem asGuest_;
+  // Where each listed host answered (by lower-case name), for StatusOf.
+  std::mutex addressesMutex_;
+  std::map<std::string, std::string> addresses_;
 };
 
 // Addresses that answered a WS-Discovery probe within the timeout.

@@ -43,6 +43,7 @@ int CFetchwiseApp::Run(int argc, char** argv) {
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Fetchwise"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
 
   // Network paths as the user whose credentials Lanorama keeps, then as guest.
   std::string error;

@@ -1,5 +1,6 @@
 #include "lanorama/ui/CLanoramaView.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -99,11 +100,40 @@ void CLanoramaView::HeaderClicked(int logicalIndex) {
 }
 
 void CLanoramaView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    emit openRequested();
+    return;
+  }
+  if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+      (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    RequestMenuFromKeyboard();
+    return;
+  }
   // Space marks the focused row, then does what it does in any list.
   if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
     model_.ToggleMark(currentIndex().row());
   }
   QTableView::keyPressEvent(event);
+}
+
+void CLanoramaView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  // Opens the focused row, as the list's own double-click notification does.
+  if (event->button() == Qt::LeftButton) emit openRequested();
+}
+
+void CLanoramaView::contextMenuEvent(QContextMenuEvent* event) {
+  // From the mouse the menu comes where the pointer is.
+  if (event->reason() == QContextMenuEvent::Mouse) emit menuRequested(event->globalPos());
+  else RequestMenuFromKeyboard();
+  event->accept();
+}
+
+void CLanoramaView::RequestMenuFromKeyboard() {
+  // Under the focused row, wherever the pointer may be.
+  if (!currentIndex().isValid()) return;
+  scrollTo(currentIndex());
+  emit menuRequested(viewport()->mapToGlobal(visualRect(currentIndex()).bottomLeft()));
 }
 
 void CLanoramaView::MarkAndMoveDown() {

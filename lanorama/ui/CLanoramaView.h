@@ -41,14 +41,22 @@ class CLanoramaView : public QTableView {
  signals:
   // The progress text for the status line.
   void statusText(const QString& text);
+  // Enter or a double click: the focused row is to be opened.
+  void openRequested();
+  // The context menu of the focused row is wanted at this screen position.
+  void menuRequested(const QPoint& globalPos);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void Tick();
+  // The Menu key and Shift+F10.
+  void RequestMenuFromKeyboard();
   void HeaderClicked(int logicalIndex);
   void FitStretchColumn();
   void DrawEmptyListText();

@@ -13,6 +13,7 @@
 #include "lanorama/ui/CDownView.h"
 #include "lanorama/ui/CFindInListDialog.h"
 #include "lanorama/ui/LanoramaDialogs.h"
+#include "lanorama/ui/ResultActions.h"
 #include "lanorama/ui/WindowPlacement.h"
 #include "common/launch/Launch.h"
 #include "ui/AccessibleNames.h"
@@ -73,6 +74,8 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> 
 
   views_ = new QStackedWidget;
   view_ = new CLanoramaView(*doc_, gridMode_);
+  actions_ = new ResultActions(*view_, *doc_, network,
+                               [this](const char* copier, const std::string& path) { StartCopier(copier, path); });
   views_->addWidget(view_);
   setCentralWidget(views_);
   connect(view_, &CLanoramaView::statusText, this, &CMainFrame::SetStatusText);
@@ -170,7 +173,10 @@ void CMainFrame::BuildCommands() {
           this, [this] { StartCopier("Blockmule"); });
   connect(AddCommand(ID_FETCHWISE, "&Sorrelby Fetchwise\tF8", {K(Qt::Key_F8)}), &QAction::triggered,
           this, [this] { StartCopier("Fetchwise"); });
-  AddCommand(ID_TOTAL_COMMANDER, "&Total Commander\tF4", {K(Qt::Key_F4)});
+  connect(AddCommand(ID_TOTAL_COMMANDER, "&Total Commander\tF4", {K(Qt::Key_F4)}), &QAction::triggered, this,
+          [this] {
+            if (shownView_ == VIEW_RESULTS) actions_->ShowFolder();
+          });
 
   auto* views = new QActionGroup(this);
   for (auto [id, number, text] : {std::tuple{ID_WINDOW_FILE_LIST, VIEW_RESULTS, "&File List"},
@@ -435,7 +441,10 @@ void CMainFrame::SearchInList() {
 
 void CMainFrame::StartCopier(const char* name) {
   if (shownView_ != VIEW_RESULTS) return;
-  const std::string path = view_->FocusedPath();
+  StartCopier(name, view_->FocusedPath());
+}
+
+void CMainFrame::StartCopier(const char* name, const std::string& path) {
   std::vector<std::string> arguments;
   if (!path.empty()) arguments.push_back(path);  // one argument, blanks and all
   const QString program = programFolder_ + QStringLiteral("/Utils/") + QString::fromUtf8(name);

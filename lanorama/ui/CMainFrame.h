@@ -21,6 +21,7 @@
 #include "lanorama/ui/CommandIds.h"
 #include "lanorama/ui/FrameSearchObserver.h"
 #include "lanorama/ui/RebarState.h"
+#include "lanorama/ui/ResultActions.h"
 
 namespace lan::lanorama {
 
@@ -38,6 +39,7 @@ class CMainFrame : public QMainWindow {
 
   CLanoramaDoc& doc() { return *doc_; }
   CLanoramaView& resultView() { return *view_; }
+  ResultActions& resultActions() { return *actions_; }
   QAction* Command(int id) const;
   QToolBar* Band(int index) const { return bands_[static_cast<size_t>(index)]; }
   QComboBox& schemeBox() { return *schemeBox_; }
@@ -81,6 +83,7 @@ class CMainFrame : public QMainWindow {
   void ShowView(int number);
   void SearchInList();
   void StartCopier(const char* name);
+  void StartCopier(const char* name, const std::string& path);
   void PutBackFindButton();
   void SetFindButton(const QString& text, const QIcon& icon);
 
@@ -103,6 +106,7 @@ class CMainFrame : public QMainWindow {
   QIcon findIcon_;
   QString engineStatus_;
   QPointer<QDialog> findDialog_;  // one at a time
+  ResultActions* actions_ = nullptr;  // the view's child
   QString programFolder_;
 };
 
