@@ -323,9 +323,14 @@ bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<
   if (options_.discovery && !stop) {
     std::vector<HostInfo> avahi;
     std::vector<std::string> browsed;
-    std::thread avahiThread = Beside([&] { avahi = AvahiHosts(options_.probeTimeoutMs); });
-    std::thread browseThread = Beside([&] { browsed = SmbFileSystem::BrowseListServers(options_.probeTimeoutMs); });
-    std::vector<std::string> wsd = WsDiscoveryProbe(options_.probeTimeoutMs);
+    std::thread avahiThread;
+    if (options_.avahi) avahiThread = Beside([&] { avahi = AvahiHosts(options_.probeTimeoutMs); });
+    std::thread browseThread;
+    if (options_.browseList) {
+      browseThread = Beside([&] { browsed = SmbFileSystem::BrowseListServers(options_.probeTimeoutMs); });
+    }
+    std::vector<std::string> wsd;
+    if (options_.wsDiscovery) wsd = WsDiscoveryProbe(options_.probeTimeoutMs);
     if (avahiThread.joinable()) avahiThread.join();
     if (browseThread.joinable()) browseThread.join();
     for (const std::string& a : wsd) add({NameOf(a), a});

@@ -21,6 +21,10 @@ struct SmbNetworkOptions {
   std::vector<std::string> hosts;   // names or addresses, kept as the user wrote them
   std::vector<std::string> ranges;  // "10.0.0.0/24" or "10.0.0.1-10.0.0.40"
   bool discovery = true;            // WS-Discovery and Avahi
+  // Which discovery sources, when `discovery` is on.
+  bool wsDiscovery = true;          // a WS-Discovery probe (Windows, wsdd)
+  bool avahi = true;                // mDNS _smb._tcp announcements, through avahi-browse
+  bool browseList = true;           // the NetBIOS browse lists where SMB1 still serves them
   int probeTimeoutMs = 1500;        // how long discovery listens for answers
   int connectTimeoutMs = 400;       // one TCP probe of port 445
   std::shared_ptr<SmbCredentialsProvider> credentials;  // the user's stored ones, or none

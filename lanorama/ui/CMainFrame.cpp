@@ -12,6 +12,7 @@
 
 #include "lanorama/ui/CDownView.h"
 #include "lanorama/ui/CFindInListDialog.h"
+#include "lanorama/ui/COptionsDialog.h"
 #include "lanorama/ui/LanoramaDialogs.h"
 #include "lanorama/ui/ResultActions.h"
 #include "lanorama/ui/WindowPlacement.h"
@@ -165,7 +166,7 @@ void CMainFrame::BuildCommands() {
   }
   // F9 is shown but not bound.
   connect(AddCommand(ID_VIEW_OPTIONS, "&Options\tF9"), &QAction::triggered, this,
-          [this] { RunOptionsDialog(this); });
+          [this] { RunOptionsDialog(this, settings_); });
   QAction* find = AddCommand(ID_FIND, "Find now\tF5", {K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_R)});
   connect(find, &QAction::triggered, this, &CMainFrame::Find);
 

@@ -30,30 +30,11 @@ const ui::DialogTemplate& AboutBoxTemplate() {
   return t;
 }
 
-const ui::DialogTemplate& OptionsTemplate() {
-  static const ui::DialogTemplate t{
-      .id = IDD_OPTIONS,
-      .caption = QStringLiteral("Options"),
-      .size = QSize(186, 95),
-      .fontFamily = {},
-      .pointSize = 8,
-      .controls = {
-          {ControlKind::DefaultButton, ui::IDOK, QStringLiteral("OK"), QRect(129, 7, 50, 14)},
-          {ControlKind::PushButton, ui::IDCANCEL, QStringLiteral("Cancel"), QRect(129, 24, 50, 14)},
-      }};
-  return t;
-}
-
 void RunAboutBox(QWidget* parent) {
   ui::TemplateDialog box(AboutBoxTemplate(), parent);
   auto* icon = box.Control<QLabel>(IDC_ABOUT_ICON);
   icon->setPixmap(QIcon(QStringLiteral(":/lanorama/lanorama.svg")).pixmap(icon->size()));
   box.exec();
-}
-
-void RunOptionsDialog(QWidget* parent) {
-  ui::TemplateDialog dialog(OptionsTemplate(), parent);
-  dialog.exec();  // nothing to change yet: OK and Cancel both leave everything as it was
 }
 
 }  // namespace lan::lanorama

@@ -11,10 +11,8 @@ enum DialogId { IDD_ABOUTBOX = 100, IDD_OPTIONS = 132, IDC_ABOUT_ICON = 1010,
                 IDC_ABOUT_VERSION = 1011, IDC_ABOUT_CREDIT1 = 1012, IDC_ABOUT_CREDIT2 = 1013 };
 
 const ui::DialogTemplate& AboutBoxTemplate();
-const ui::DialogTemplate& OptionsTemplate();
 
-// Modal; return when closed.
+// Modal; return when closed. Options: COptionsDialog.
 void RunAboutBox(QWidget* parent);
-void RunOptionsDialog(QWidget* parent);
 
 }  // namespace lan::lanorama
