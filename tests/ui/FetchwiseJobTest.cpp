@@ -54,7 +54,7 @@ class FetchwiseJobTest : public QObject {
     QTest::keyClicks(w.Field(IDC_DESTINATION), tree.Dest());
     w.PressEnter();
     QCOMPARE(w.Button(IDC_START)->text(), QStringLiteral("&Abort"));
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     const QString log = w.dialog->logText();
     QVERIFY2(log.contains(Crc32Line(fwtest::ReadFile(tree.Src("film.avi")))), qPrintable(log));
     QCOMPARE(w.Count("\r\nsuccesfully copyed\r\n"), 2);
@@ -109,7 +109,7 @@ class FetchwiseJobTest : public QObject {
     QCOMPARE(w.Button(IDC_START)->text(), QStringLiteral("&Start"));
 
     // The read still hangs, yet the job ends and the window stays alive.
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     QCOMPARE(w.faulty.HungReads(), 1);
     QCOMPARE(w.Count("\r\ncanceled, crc32 = "), 1);
     QCOMPARE(w.Count("buf_size"), 1);
@@ -144,7 +144,7 @@ class FetchwiseJobTest : public QObject {
     QVERIFY(w.dialog->isVisible());
     QCOMPARE(w.Count("Wait until copy thread exits..."), 3);
 
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     QVERIFY(w.dialog->isVisible());  // it waits for Exit again
     QVERIFY(w.dialog->logText().contains(QStringLiteral("\r\ncanceled, crc32 = ")));
     QTest::keyClick(w.dialog.get(), Qt::Key_Escape);
@@ -159,7 +159,7 @@ class FetchwiseJobTest : public QObject {
             [&](const QString& t) { captions << t; });
     w.Field(IDC_DESTINATION)->setText(tree.Dest());
     w.dialog->OnStartAbort();
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     const QString from = "from " + tree.Src();
     QVERIFY2(!captions.isEmpty() && captions.first() == from, qPrintable(captions.join("|")));
     const qsizetype lastFrom = captions.lastIndexOf(from);
@@ -179,7 +179,7 @@ class FetchwiseJobTest : public QObject {
     QCOMPARE(w.job.sources.size(), size_t(2));
     w.Field(IDC_DESTINATION)->setText(dir.filePath("out dir"));
     w.dialog->OnStartAbort();
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     QVERIFY2(w.Count("succesfully copyed") == 2, qPrintable(w.dialog->logText()));
     QCOMPARE(fwtest::ReadFile(dir.filePath(QStringLiteral("out dir/100% <b>#1 «Кино» %s &amp;/in'side.bin"))),
              fwtest::ReadFile(odd + "/in'side.bin"));
@@ -205,7 +205,7 @@ class FetchwiseJobTest : public QObject {
       previous = now;
     });
     w.dialog->OnStartAbort();
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     QVERIFY(longest < CFetchwiseDlg::kLogClearAt);
     QVERIFY(clears >= 1);
     QVERIFY(w.dialog->logText().contains(QStringLiteral("\r\nsuccesfully copyed\r\n")));
@@ -219,7 +219,7 @@ class FetchwiseJobTest : public QObject {
     QTest::mouseClick(w.Control<QCheckBox>(IDC_CHECK_AFTER_COPY), Qt::LeftButton);
     w.Field(IDC_CHECK_CYCLES)->setText(QStringLiteral("2"));
     w.dialog->OnStartAbort();
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     QCOMPARE(w.job.bufferSize, 10485760u);
     QVERIFY(w.job.checkAfterCopy);
     QCOMPARE(w.job.checkCycles, 2u);
@@ -236,7 +236,7 @@ class FetchwiseJobTest : public QObject {
     w.Field(IDC_PART_NUMBER)->setText(QStringLiteral("2"));
     w.Field(IDC_PART_SIZE)->setText(QStringLiteral("1000000"));
     w.dialog->OnStartAbort();
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     QVERIFY(w.dialog->logText().contains(QStringLiteral("part 2, size 1000000\r\n")));
     const QByteArray source = fwtest::ReadFile(tree.Src("film.avi"));
     QCOMPARE(fwtest::ReadFile(tree.Dest("film.avi")), source.left(100) + source.mid(100 + 1000000, 1000000));
@@ -248,7 +248,7 @@ class FetchwiseJobTest : public QObject {
     w.Field(IDC_DESTINATION)->setText(dir.filePath("out"));
     w.Field(IDC_RECONNECT_LIMIT)->setText(QStringLiteral("0"));
     w.dialog->OnStartAbort();
-    QTRY_VERIFY_WITH_TIMEOUT(Finished(w), kLongWait);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
     QVERIFY2(w.dialog->logText().contains(QStringLiteral("\r\nconnection failed, error = 2 \r\n")),
              qPrintable(w.dialog->logText()));
     // The job ends there: no summary follows a source that was never found.

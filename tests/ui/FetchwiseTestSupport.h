@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +45,22 @@ inline void WriteFile(const QString& path, qint64 size) {
 inline QByteArray ReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` have passed, as the program's own loop
+// runs: queued calls from the copy thread are taken at once (QTest::qWait sleeps between rounds,
+// which would slow every log line the copy thread hands over).
+template <class Done>
+bool WaitUntil(Done done, int timeoutMs = 60000) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  poll.start(5);
+  if (!done()) loop.exec();
+  return done();
 }
 
 // What a message box showed.

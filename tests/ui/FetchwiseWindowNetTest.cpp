@@ -30,7 +30,7 @@ class FetchwiseWindowNetTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     dialog.Control<QLineEdit>(IDC_DESTINATION)->setText(dest.path());
     QTest::keyClick(dialog.Control<QLineEdit>(IDC_DESTINATION), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(job.threadFinished && !job.running, 120000);
+    QVERIFY(fwtest::WaitUntil([&] { return job.threadFinished && !job.running; }, 120000));
 
     const QByteArray original = fwtest::ReadFile(
         QString::fromStdString(net.Share("FILMBOX", "films").localPath) + "/Matrix/The Matrix.avi");
@@ -56,7 +56,7 @@ class FetchwiseWindowNetTest : public QObject {
     dialog.Control<QLineEdit>(IDC_DESTINATION)->setText(dest.path());
     dialog.Control<QLineEdit>(IDC_RECONNECT_LIMIT)->setText(QStringLiteral("1"));
     dialog.OnStartAbort();
-    QTRY_VERIFY_WITH_TIMEOUT(job.threadFinished && !job.running, 60000);
+    QVERIFY(fwtest::WaitUntil([&] { return job.threadFinished && !job.running; }, 60000));
     QVERIFY2(dialog.logText().endsWith(QStringLiteral("\r\nconnection failed, error = 13 \r\n")),
              qPrintable(dialog.logText()));
     QVERIFY(!dialog.logText().contains(QStringLiteral("not the password")));
