@@ -61,6 +61,34 @@ class FetchwiseWindowNetTest : public QObject {
              qPrintable(dialog.logText()));
     QVERIFY(!dialog.logText().contains(QStringLiteral("not the password")));
   }
+  void aFrozenHostNeverHoldsUpTheWindow() {
+    const lan::test::TestNet& net = lan::test::TestNet::Get();
+    if (!net.available()) QSKIP(net.reason().c_str());
+    CopierFileSystem files(std::nullopt);
+    QTemporaryDir dest;
+    CopyJob job;
+    const QString film = QString::fromStdString(net.Unc("FILMBOX", "films")) + "\\Kino\\Solaris.avi";
+    CFetchwiseDlg dialog(job, files.fs(), "\"" + film + "\"");
+    dialog.show();
+    dialog.Control<QLineEdit>(IDC_DESTINATION)->setText(dest.path());
+    dialog.OnStartAbort();
+    QVERIFY(fwtest::WaitUntil([&] { return dialog.windowTitle().startsWith(QStringLiteral("  1% -")); }));
+    QVERIFY(net.FreezeHost("FILMBOX"));
+    struct Thaw {
+      const lan::test::TestNet& net;
+      ~Thaw() { net.ThawHost("FILMBOX"); }
+    } thaw{net};
+    // The window answers at once while the copy thread waits on the silent server.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!job.running);
+    QVERIFY(dialog.logText().endsWith(QStringLiteral("\r\nWait until copy thread exits...")));
+    net.ThawHost("FILMBOX");
+    QVERIFY(fwtest::WaitUntil([&] { return job.threadFinished.load(); }, 120000));
+    QVERIFY(dialog.logText().contains(QStringLiteral("\r\ncanceled, crc32 = ")));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+  }
 };
 
 int main(int argc, char** argv) {
