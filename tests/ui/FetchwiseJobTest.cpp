@@ -255,6 +255,25 @@ class FetchwiseJobTest : public QObject {
     QVERIFY(!w.dialog->logText().contains(QStringLiteral("time taken")));
     QCOMPARE(w.Button(IDC_START)->text(), QStringLiteral("&Start"));
   }
+  void enterStartsFromEveryFieldAndTheLogBox_data() {
+    QTest::addColumn<int>("id");
+    for (int id : {IDC_SOURCE, IDC_DESTINATION, IDC_LOG, IDC_BUFFER_SIZE, IDC_CHECK_AFTER_COPY}) {
+      QTest::addRow("%d", id) << id;
+    }
+  }
+  void enterStartsFromEveryFieldAndTheLogBox() {
+    QFETCH(int, id);
+    QTemporaryDir dir;
+    Window w(dir.filePath("nothing here"));
+    w.Field(IDC_DESTINATION)->setText(dir.filePath("out"));
+    w.Field(IDC_RECONNECT_LIMIT)->setText(QStringLiteral("0"));
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+    w.Control(id)->setFocus();
+    QTest::keyClick(w.Control(id), Qt::Key_Return);
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w) && w.Count("connection failed") == 1; }));
+    QCOMPARE(w.Count("buf_size"), 1);
+  }
 };
 
 int RunFetchwiseJobTest(int argc, char** argv) {
