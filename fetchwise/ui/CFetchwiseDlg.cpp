@@ -73,7 +73,8 @@ CFetchwiseDlg::CFetchwiseDlg(CopyJob& job, FileSystem& fs, const QString& source
 
   logBox_ = Control<QPlainTextEdit>(IDC_LOG);
   logBox_->setReadOnly(true);
-  logBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // No horizontal scroll bar: long lines wrap, a long path without blanks anywhere.
+  logBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   logBox_->setAccessibleName(QStringLiteral("Log"));
   Control<QProgressBar>(IDC_FILE_PROGRESS)->setAccessibleName(QStringLiteral("File progress"));
   Control<QProgressBar>(IDC_TOTAL_PROGRESS)->setAccessibleName(QStringLiteral("Total progress"));
