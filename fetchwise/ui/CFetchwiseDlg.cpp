@@ -191,13 +191,17 @@ bool CFetchwiseDlg::UpdateData(bool saveAndValidate) {
   checkAfterCopy_ = checkAfterCopy->isChecked();
   destination_ = Field(IDC_DESTINATION)->text();
   if (!ReadUnsigned(IDC_CHECK_CYCLES, checkCycles_, 0, kMaxUnsigned, false)) return false;
-  uint32_t number = 0;
-  if (!ReadUnsigned(IDC_HEADER, number, 0, kMaxUnsigned, false)) return false;
-  SetPartSetting([number](PartSettings& p) { p.header = number; });
-  if (!ReadUnsigned(IDC_PART_NUMBER, number, 1, kMaxPartNumber, true)) return false;
-  SetPartSetting([number](PartSettings& p) { p.partNumber = number; });
-  if (!ReadUnsigned(IDC_PART_SIZE, number, 0, kMaxUnsigned, false)) return false;
-  SetPartSetting([number](PartSettings& p) { p.partSize = number; });
+  // The part fields count only with Copy by parts; while they are disabled the user could not
+  // mend a value they were told is wrong, so they are read when the box is ticked.
+  if (copyByParts->isChecked()) {
+    uint32_t number = 0;
+    if (!ReadUnsigned(IDC_HEADER, number, 0, kMaxUnsigned, false)) return false;
+    SetPartSetting([number](PartSettings& p) { p.header = number; });
+    if (!ReadUnsigned(IDC_PART_NUMBER, number, 1, kMaxPartNumber, true)) return false;
+    SetPartSetting([number](PartSettings& p) { p.partNumber = number; });
+    if (!ReadUnsigned(IDC_PART_SIZE, number, 0, kMaxUnsigned, false)) return false;
+    SetPartSetting([number](PartSettings& p) { p.partSize = number; });
+  }
   const bool byParts = copyByParts->isChecked(), regetOn = reget->isChecked();
   SetPartSetting([&](PartSettings& p) {
     p.copyByParts = byParts;

@@ -3,6 +3,7 @@
 // a double click open it, the context menu offers the rest. Programs get an argument list,
 // never a shell line; network paths reach them as smb:// URLs.
 
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -12,8 +13,6 @@
 #include "common/net/NetworkBrowser.h"
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/ui/ReachabilityCheck.h"
-
-class QMenu;
 
 namespace lan::lanorama {
 

@@ -248,7 +248,7 @@ class FetchwiseDialogTest : public QObject {
   void theFieldsBeforeARefusedOneAreRead() {
     Window w;
     w.Field(IDC_RECONNECT_LIMIT)->setText(QStringLiteral("77"));
-    w.Field(IDC_PART_NUMBER)->setText(QStringLiteral("0"));
+    w.Field(IDC_CHECK_CYCLES)->setText(QStringLiteral("many"));
     fwtest::SeenBox seen;
     fwtest::AnswerNextBox(seen);
     QVERIFY(!w.dialog->UpdateData(true));
@@ -256,6 +256,21 @@ class FetchwiseDialogTest : public QObject {
     w.Field(IDC_RECONNECT_LIMIT)->setText(QStringLiteral("5"));
     w.dialog->UpdateData(false);  // the variable kept what was read before the refusal
     QCOMPARE(w.Field(IDC_RECONNECT_LIMIT)->text(), QStringLiteral("77"));
+  }
+
+  void disabledPartFieldsNeverStopAJob() {
+    // Copy by parts off: a Part N the user cannot reach to mend is not held against Start.
+    QTemporaryDir dir;
+    Window w(dir.filePath("nothing here"));
+    w.Field(IDC_RECONNECT_LIMIT)->setText(QStringLiteral("0"));
+    w.Field(IDC_DESTINATION)->setText(dir.filePath("out"));
+    QTest::mouseClick(w.Control<QCheckBox>(IDC_COPY_BY_PARTS), Qt::LeftButton);
+    w.Field(IDC_PART_NUMBER)->setText(QStringLiteral("0"));
+    QTest::mouseClick(w.Control<QCheckBox>(IDC_COPY_BY_PARTS), Qt::LeftButton);
+    QVERIFY(!w.Field(IDC_PART_NUMBER)->isEnabled());
+    w.dialog->OnStartAbort();
+    QVERIFY(fwtest::WaitUntil([&] { return w.job.threadFinished && w.Count("buf_size") == 1; }));
+    QCOMPARE(w.dialog->LivePartSettings().partNumber, 1u);
   }
 
   void theSourceFolderButtonReplacesOrWithShiftAppends() {

@@ -136,7 +136,11 @@ class ResultActionsTest : public QObject {
     frame->show();
     frame->schemeBox().setCurrentText(scheme);
     frame->Command(ID_FIND)->trigger();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!frame->doc().searching() && !frame->resultView().refreshing(), 30000); }();
+    [&] {
+      QTRY_VERIFY_WITH_TIMEOUT(!frame->doc().searching() && !frame->resultView().refreshing() &&
+                                   frame->resultView().model().rowCount() > 0,
+                               30000);
+    }();
     return frame;
   }
 
@@ -360,6 +364,18 @@ class ResultActionsTest : public QObject {
       actions.shownMenu()->close();
       QTRY_VERIFY(actions.shownMenu() == nullptr);
     }
+
+    // The right button, through the window system: the row under the pointer gets the focus and
+    // its menu comes where the pointer is.
+    const QPoint rowCentre = FocusedRowCentre(view);
+    view.setCurrentIndex(QModelIndex());
+    const QPoint inWindow = view.viewport()->mapTo(frame.get(), rowCentre);
+    QTest::mouseClick(frame->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+    QTRY_VERIFY(actions.shownMenu() != nullptr && actions.shownMenu()->isVisible());
+    QVERIFY(QString::fromStdString(view.FocusedPath()).endsWith(kFileName));
+    QCOMPARE(actions.shownMenu()->pos(), view.viewport()->mapToGlobal(rowCentre));
+    actions.shownMenu()->close();
+    QVERIFY(!box.shown);
   }
 
   void aFileThatCannotBeReachedGivesTheBoxInsteadOfTheMenu() {
