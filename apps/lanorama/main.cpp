@@ -2,6 +2,7 @@
 // lists the options (the network to search, for this run only).
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,22 @@ namespace {
 bool HaveDisplay() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
          std::getenv("QT_QPA_PLATFORM") != nullptr;
+}
+
+// For the demo and the README's picture (LANORAMA_SNAPSHOT=file.png, optionally
+// LANORAMA_SNAPSHOT_SCHEME=Film): once shown, the window searches, saves its picture when the
+// search has ended, and closes.
+void SnapshotAfterSearch(lan::lanorama::CMainFrame& frame, const QString& file, const QString& scheme) {
+  if (!scheme.isEmpty()) frame.schemeBox().setCurrentText(scheme);
+  QTimer::singleShot(0, &frame, [&frame] { frame.Command(lan::lanorama::ID_FIND)->trigger(); });
+  auto* poll = new QTimer(&frame);
+  QObject::connect(poll, &QTimer::timeout, &frame, [&frame, poll, file] {
+    if (frame.doc().searching() || frame.resultView().refreshing()) return;
+    poll->stop();
+    if (!frame.grab().save(file)) std::fprintf(stderr, "Lanorama: cannot write %s\n", qPrintable(file));
+    frame.close();
+  });
+  poll->start(200);
 }
 
 }  // namespace
@@ -50,6 +67,10 @@ int main(int argc, char** argv) {
     lan::ui::QSettingsStore settings(QApplication::organizationName(), QApplication::applicationName());
     lan::lanorama::CMainFrame frame(settings, network);
     frame.show();
+    if (const char* snapshot = std::getenv("LANORAMA_SNAPSHOT"); snapshot != nullptr && *snapshot != '\0') {
+      SnapshotAfterSearch(frame, QString::fromLocal8Bit(snapshot),
+                          QString::fromLocal8Bit(qgetenv("LANORAMA_SNAPSHOT_SCHEME")));
+    }
     result = app.exec();
   }
   // A search caught in a call that ignores the stop (a host that hangs) may still use the
