@@ -49,6 +49,7 @@ void ResultStore::ClearResults() {
   std::unique_lock lock(mutex_);
   count_ = 0;
   ++generation_;
+  ++version_;
   pool_.Clear();
   index_.clear();
   index_.shrink_to_fit();
@@ -132,43 +133,63 @@ void ResultStore::InsertSorted(FoundFile* record) {
     }
   }
   index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(low), record);
+  ++version_;
   count_ = index_.size();
 }
 
 void ResultStore::MergeSorted(std::vector<FoundFile*> batch) {
   if (batch.empty()) return;
-  Order order;
-  int direction;
-  {
-    std::shared_lock lock(mutex_);
-    order = order_;
-    direction = direction_;
+  // The merged index is built beside the index, from a copy of it, with no lock held: the
+  // window's cells and a header-click sort never wait for the merge, however slowly this
+  // (lowest-priority) thread runs. Only the swap takes the exclusive lock; when the index was
+  // changed meanwhile (sorted anew), the merge starts again from the changed one.
+  for (;;) {
+    std::vector<FoundFile*> index;
+    Order order;
+    int direction;
+    uint64_t version;
+    {
+      std::shared_lock lock(mutex_);
+      index = index_;
+      order = order_;
+      direction = direction_;
+      version = version_;
+    }
+    SortIndex(batch, order, direction);
+    std::vector<FoundFile*> merged = MergedIndex(index, batch, order, direction);
+    std::unique_lock lock(mutex_);
+    if (version != version_) continue;
+    index_.swap(merged);
+    ++version_;
+    count_ = index_.size();
+    return;
   }
-  SortIndex(batch, order, direction);  // outside the lock
-  std::unique_lock lock(mutex_);
-  if (order != order_ || direction != direction_) SortIndex(batch, order_, direction_);
+}
+
+std::vector<FoundFile*> ResultStore::MergedIndex(const std::vector<FoundFile*>& index,
+                                                 const std::vector<FoundFile*>& batch, Order order,
+                                                 int direction) const {
   // Each record's place by bisection in the index as it was; then one pass builds the new one.
   std::vector<FoundFile*> merged;
-  merged.reserve(std::max(index_.capacity(), index_.size() + batch.size()));
+  merged.reserve(std::max(kInitialIndex, index.size() + batch.size()));
   size_t from = 0;
   for (FoundFile* r : batch) {
-    size_t low = from, high = index_.size();
+    size_t low = from, high = index.size();
     while (low < high) {
       const size_t middle = (low + high) / 2;
-      if (Compare(*r, *index_[middle]) > 0) {
+      if (Sign(CompareIn(order, *r, *index[middle])) * direction > 0) {
         low = middle + 1;
       } else {
         high = middle;
       }
     }
-    merged.insert(merged.end(), index_.begin() + static_cast<std::ptrdiff_t>(from),
-                  index_.begin() + static_cast<std::ptrdiff_t>(low));
+    merged.insert(merged.end(), index.begin() + static_cast<std::ptrdiff_t>(from),
+                  index.begin() + static_cast<std::ptrdiff_t>(low));
     merged.push_back(r);
     from = low;
   }
-  merged.insert(merged.end(), index_.begin() + static_cast<std::ptrdiff_t>(from), index_.end());
-  index_.swap(merged);
-  count_ = index_.size();
+  merged.insert(merged.end(), index.begin() + static_cast<std::ptrdiff_t>(from), index.end());
+  return merged;
 }
 
 bool ResultStore::SortByColumn(int columnId) {
@@ -182,6 +203,7 @@ bool ResultStore::SortByColumn(int columnId) {
     order_ = *order;
   }
   SortIndex(index_, order_, direction_);
+  ++version_;
   return true;
 }
 
@@ -190,11 +212,13 @@ void ResultStore::SortBy(Order order, int direction) {
   order_ = order;
   direction_ = direction < 0 ? -1 : 1;
   SortIndex(index_, order_, direction_);
+  ++version_;
 }
 
 void ResultStore::SetOrder(Order order) {
   std::unique_lock lock(mutex_);
   order_ = order;
+  ++version_;
 }
 
 void ResultStore::Read(const std::function<void(const std::vector<FoundFile*>&)>& reader) const {

@@ -3,7 +3,8 @@
 // current sort order while the search fills it.
 //
 // Writers (a merge of a finished host, a header-click sort, clearing) take the exclusive lock;
-// readers (the view's cells, export, find) take the shared lock through Read(). The generation
+// readers (the view's cells, export, find) take the shared lock through Read(). A merge holds
+// the exclusive lock only to put its finished index in place. The generation
 // changes with every ClearResults(), so a reader can tell a stale row from a live one.
 
 #include <atomic>
@@ -58,12 +59,15 @@ class ResultStore {
   int CompareIn(Order order, const FoundFile& a, const FoundFile& b) const;
   std::string SortKey(Order order, const FoundFile& record) const;
   void SortIndex(std::vector<FoundFile*>& records, Order order, int direction) const;
+  std::vector<FoundFile*> MergedIndex(const std::vector<FoundFile*>& index, const std::vector<FoundFile*>& batch,
+                                      Order order, int direction) const;
 
   RecordPool pool_;
   mutable std::shared_mutex mutex_;
   std::vector<FoundFile*> index_;
   std::atomic<size_t> count_{0};
   std::atomic<uint64_t> generation_{0};
+  uint64_t version_ = 0;  // changes with every change of the index (under the exclusive lock)
   Order order_ = Order::FullPath;
   int direction_ = 1;
   Collator noCase_;
