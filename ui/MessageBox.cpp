@@ -33,6 +33,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
   QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, text,
                   ButtonSet(buttons), parent);
   box.setEscapeButton(EscapeButton(buttons));
+  box.setTextFormat(Qt::PlainText);  // names from the network and the disk are never markup
   box.setAccessibleName(box.windowTitle());
   box.setAccessibleDescription(text);
   const int pressed = box.exec();

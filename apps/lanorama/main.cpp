@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
       SnapshotAfterSearch(frame, QString::fromLocal8Bit(snapshot),
                           QString::fromLocal8Bit(qgetenv("LANORAMA_SNAPSHOT_SCHEME")));
     }
+    // A document named on the command line is opened as Open opens one (and joins the recent files).
+    if (!commandLine->documentFile.isEmpty()) frame.OpenDocumentFile(commandLine->documentFile);
     result = app.exec();
   }
   // A search caught in a call that ignores the stop (a host that hangs) may still use the

@@ -44,12 +44,8 @@ int FormatFromName(const std::string& name) {
   return 0;
 }
 
-ExportResult ExportList(const std::vector<const FoundFile*>& records, const std::string& path,
-                        int format, const ExportOptions& options) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    return {false, "Cannot create \"" + path + "\": " + std::strerror(errno) + ". Nothing was written."};
-  }
+std::optional<std::string> ExportText(const std::vector<const FoundFile*>& records, int format,
+                                      const ExportOptions& options) {
   auto link = [&](const FoundFile* r) {
     return options.smbLinks ? UncToSmbUrl(r->path()) : std::string(r->path());
   };
@@ -66,13 +62,12 @@ ExportResult ExportList(const std::vector<const FoundFile*>& records, const std:
                "\r\n";
       }
       out += kHtmlFooter;
-      out = EncodeWindows1251(out, Unmappable::NumericReferences);
-      break;
+      return EncodeWindows1251(out, Unmappable::NumericReferences);
     }
     case EXPORT_M3U:
       out = "#EXTM3U\r\n";
       for (const FoundFile* r : records) out += OneLineText(link(r)) + "\r\n";
-      break;
+      return out;
     case EXPORT_ASX:
       out = kAsxHeader;
       for (const FoundFile* r : records) {
@@ -84,17 +79,29 @@ ExportResult ExportList(const std::vector<const FoundFile*>& records, const std:
                "\" /><Ref hRef = \"" + url + "\" />\r\n</Entry>\r\n";
       }
       out += "</Asx>";
-      break;
+      return out;
     case EXPORT_DSK:
       for (const FoundFile* r : records) {
         out += OneLineText(r->path()) + "\t" + std::to_string(r->size) + "\t" + TimeText(r->modified) + "\r\n";
       }
-      break;
+      return out;
     default:
-      std::fclose(f);
-      return {false, "Format not supported"};
+      return std::nullopt;
   }
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+}
+
+ExportResult ExportList(const std::vector<const FoundFile*>& records, const std::string& path,
+                        int format, const ExportOptions& options) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    return {false, "Cannot create \"" + path + "\": " + std::strerror(errno) + ". Nothing was written."};
+  }
+  const std::optional<std::string> out = ExportText(records, format, options);
+  if (!out) {
+    std::fclose(f);
+    return {false, "Format not supported"};
+  }
+  const bool written = std::fwrite(out->data(), 1, out->size(), f) == out->size();
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) return {false, "Cannot write \"" + path + "\": " + std::strerror(errno)};
   return {};

@@ -1,6 +1,7 @@
 #pragma once
 // Writing the result list as a web page, an M3U or ASX play list, or a DiskDir list.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct ExportResult {
 // reach a file raw: the line-based lists (M3U, DiskDir) keep one record per line.
 ExportResult ExportList(const std::vector<const FoundFile*>& records, const std::string& path,
                         int format, const ExportOptions& options = {});
+
+// The bytes ExportList writes; nothing for a format outside 1 to 4.
+std::optional<std::string> ExportText(const std::vector<const FoundFile*>& records, int format,
+                                      const ExportOptions& options = {});
 
 // The format for a name such as "list.asx" (by its extension), or 0.
 int FormatFromName(const std::string& name);

@@ -4,20 +4,24 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "lanorama/engine/SafeText.h"
 #include "lanorama/ui/CDownView.h"
 #include "lanorama/ui/CFindInListDialog.h"
+#include "lanorama/ui/ExportCommand.h"
 #include "lanorama/ui/COptionsDialog.h"
 #include "lanorama/ui/LanoramaDialogs.h"
 #include "lanorama/ui/ResultActions.h"
 #include "lanorama/ui/WindowPlacement.h"
 #include "common/launch/Launch.h"
 #include "ui/AccessibleNames.h"
+#include "ui/MessageBox.h"
 
 // The artwork lives in a resource of this library, which must be brought in by name.
 static void InitArtwork() { Q_INIT_RESOURCE(icons); }
@@ -138,10 +142,14 @@ void CMainFrame::BuildCommands() {
           &QAction::triggered, this, &CMainFrame::NewSearch);
   connect(AddCommand(ID_FILE_OPEN, "&Open...\tCtrl+O", {K(Qt::CTRL | Qt::Key_O)}),
           &QAction::triggered, this, &CMainFrame::Open);
-  AddCommand(ID_FILE_SAVE, "&Save\tCtrl+S", {K(Qt::CTRL | Qt::Key_S)});
-  AddCommand(ID_FILE_PRINT, "&Print...\tCtrl+P", {K(Qt::CTRL | Qt::Key_P)});
-  AddCommand(ID_FILE_PRINT_PREVIEW, "Print Pre&view");
-  AddCommand(ID_FILE_PRINT_SETUP, "P&rint Setup...");
+  for (auto [id, text, key] : {std::tuple{ID_FILE_SAVE, "&Save\tCtrl+S", K(Qt::CTRL | Qt::Key_S)},
+                                std::tuple{ID_FILE_PRINT, "&Print...\tCtrl+P", K(Qt::CTRL | Qt::Key_P)},
+                                std::tuple{ID_FILE_PRINT_PREVIEW, "Print Pre&view", K()}}) {
+    connect(AddCommand(id, text, key.isEmpty() ? QList<K>{} : QList<K>{key}), &QAction::triggered, this,
+            [this, id] { ResultViewCommand(id); });
+  }
+  connect(AddCommand(ID_FILE_PRINT_SETUP, "P&rint Setup..."), &QAction::triggered, this,
+          [this] { printer_.Setup(this); });
   connect(AddCommand(ID_APP_EXIT, "E&xit"), &QAction::triggered, this, &QWidget::close);
   connect(AddCommand(ID_SEARCH_IN_LIST, "Search in List\tCtrl+F", {K(Qt::CTRL | Qt::Key_F)}),
           &QAction::triggered, this, &CMainFrame::SearchInList);
@@ -233,7 +241,12 @@ void CMainFrame::BuildMenus(QMenuBar* menuBar) {
   QAction* saveAs = file->addAction(QStringLiteral("Save &As"));
   saveAs->setObjectName(Id(ID_FILE_SAVE));
   connect(saveAs, &QAction::triggered, Command(ID_FILE_SAVE), &QAction::trigger);
-  add(file, {0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, 0, ID_APP_EXIT});
+  add(file, {0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, 0});
+  QAction* recentEnd = file->addSeparator();
+  add(file, {ID_APP_EXIT});
+  recentFiles_ = new RecentFiles(settings_, this);
+  recentFiles_->ShowInMenu(file, recentEnd);
+  connect(recentFiles_, &RecentFiles::chosen, this, &CMainFrame::OpenDocumentFile);
   add(menuBar->addMenu(QStringLiteral("&Edit")), {ID_SEARCH_IN_LIST});
   QMenu* view = menuBar->addMenu(QStringLiteral("&View"));
   add(view, {ID_VIEW_TOOLBAR, ID_VIEW_ADDRESS_BAR, ID_VIEW_SWITCH_BAR, ID_VIEW_STATUS_BAR,
@@ -415,8 +428,36 @@ void CMainFrame::NewSearch() {
 void CMainFrame::Open() {
   const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
   if (file.isEmpty()) return;
+  OpenDocumentFile(file);
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  QFile file(full);
+  // Opened to be read, as a document is, though nothing is read: a pipe would never answer.
+  if (!QFileInfo(full).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const bool listed = recentFiles_->files().contains(full);
+    recentFiles_->Remove(full);
+    const QString reason = !QFileInfo::exists(full)    ? QStringLiteral("it was not found")
+                           : !QFileInfo(full).isFile() ? QStringLiteral("it is not a file")
+                                                       : file.errorString();
+    const QString shown = QString::fromStdString(OneLineText(full.toStdString()));
+    const QString dropped = listed ? QStringLiteral("\nIt is taken off the recent file list.") : QString();
+    ui::ShowMessageBox(this, QStringLiteral("Cannot open \"%1\": %2.%3").arg(shown, reason, dropped), {},
+                       ui::Buttons::Ok, QMessageBox::Warning);
+    return false;
+  }
+  recentFiles_->Add(full);
   // There is nothing to read from it: opening one starts afresh, as New search does.
   NewSearch();
+  return true;
+}
+
+void CMainFrame::ResultViewCommand(int id) {
+  if (shownView_ != VIEW_RESULTS) return;
+  if (id == ID_FILE_SAVE) RunExportCommand(this, doc_->store());
+  if (id == ID_FILE_PRINT) printer_.Print(*view_, this);
+  if (id == ID_FILE_PRINT_PREVIEW) printer_.Preview(*view_, this);
 }
 
 void CMainFrame::ShowView(int number) {

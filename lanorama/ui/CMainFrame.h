@@ -21,6 +21,8 @@
 #include "lanorama/ui/CommandIds.h"
 #include "lanorama/ui/FrameSearchObserver.h"
 #include "lanorama/ui/RebarState.h"
+#include "lanorama/ui/RecentFiles.h"
+#include "lanorama/ui/ResultPrinter.h"
 #include "lanorama/ui/ResultActions.h"
 
 namespace lan::lanorama {
@@ -40,6 +42,11 @@ class CMainFrame : public QMainWindow {
   CLanoramaDoc& doc() { return *doc_; }
   CLanoramaView& resultView() { return *view_; }
   ResultActions& resultActions() { return *actions_; }
+  RecentFiles& recentFiles() { return *recentFiles_; }
+  ResultPrinter& resultPrinter() { return printer_; }
+  // Opens a document file, as Open does, and puts it first in the recent file list; a file that
+  // cannot be read is told and taken off the list.
+  bool OpenDocumentFile(const QString& path);
   QAction* Command(int id) const;
   QToolBar* Band(int index) const { return bands_[static_cast<size_t>(index)]; }
   QComboBox& schemeBox() { return *schemeBox_; }
@@ -79,6 +86,8 @@ class CMainFrame : public QMainWindow {
   void Find();
   void NewSearch();
   void Open();
+  // The result view's file commands: nothing unless the result list is shown.
+  void ResultViewCommand(int id);
   void LockToolbars(bool locked);
   void ShowView(int number);
   void SearchInList();
@@ -107,6 +116,8 @@ class CMainFrame : public QMainWindow {
   QString engineStatus_;
   QPointer<QDialog> findDialog_;  // one at a time
   ResultActions* actions_ = nullptr;  // the view's child
+  RecentFiles* recentFiles_ = nullptr;
+  ResultPrinter printer_;
   QString programFolder_;
 };
 

@@ -163,7 +163,7 @@ class MainFrameTest : public QObject {
     for (QAction* a : file->actions()) if (!a->isSeparator()) fileItems << a->text();
     QCOMPARE(fileItems, QStringList({"&New search\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S",
                                      "Save &As", "&Print...\tCtrl+P", "Print Pre&view",
-                                     "P&rint Setup...", "E&xit"}));
+                                     "P&rint Setup...", "Recent File", "E&xit"}));
   }
 
   void lockToolbarsTwiceReturnsEveryBand() {
