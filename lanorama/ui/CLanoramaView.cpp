@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <limits>
 
 #include "lanorama/engine/Columns.h"
+#include "lanorama/ui/CPanWnd.h"
 #include "lanorama/ui/FindInList.h"
 #include "lanorama/ui/SelfDrawDelegate.h"
 
@@ -62,11 +64,24 @@ void CLanoramaView::RebuildColumns() {
   std::vector<int> columns = doc_.RebuildColumns();
   model_.SetColumns(columns);
   for (size_t i = 0; i < columns.size(); ++i) {
-    setColumnWidth(static_cast<int>(i), kColumns[static_cast<size_t>(columns[i])].width);
+    setColumnWidth(static_cast<int>(i), DefaultColumnWidth(columns[i]));
   }
   stretchColumn_ = columns.empty() ? -1 : StretchPosition(listKind);
   FitStretchColumn();
   viewport()->update();
+}
+
+int CLanoramaView::DefaultColumnWidth(int columnId) {
+  const int width = kColumns[static_cast<size_t>(columnId)].width;
+  if (columnId != COL_SIZE) return width;
+  // The table's width held a 32-bit size in the original small font. Sizes are 64 bits here and
+  // must show whole: the column is as wide as the widest of them needs in this list's font.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = QString::number(std::numeric_limits<uint64_t>::max());
+  const QSize needed = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+  return std::max(width, needed.width() + (showGrid() ? 1 : 0));  // a cell gives its grid line
 }
 
 void CLanoramaView::StartRefresh() {
@@ -134,6 +149,17 @@ void CLanoramaView::RequestMenuFromKeyboard() {
   if (!currentIndex().isValid()) return;
   scrollTo(currentIndex());
   emit menuRequested(viewport()->mapToGlobal(visualRect(currentIndex()).bottomLeft()));
+}
+
+void CLanoramaView::mousePressEvent(QMouseEvent* event) {
+  // The middle button alone scrolls by moving the mouse (nothing happens in a list that cannot
+  // scroll); with Ctrl, Shift or another button held the list takes the press as usual.
+  if (CPanWnd::StartsPanning(*event)) {
+    CPanWnd::Start(*this);
+    event->accept();
+    return;
+  }
+  QTableView::mousePressEvent(event);
 }
 
 void CLanoramaView::MarkAndMoveDown() {

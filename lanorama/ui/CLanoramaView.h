@@ -50,6 +50,7 @@ class CLanoramaView : public QTableView {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -59,6 +60,8 @@ class CLanoramaView : public QTableView {
   void RequestMenuFromKeyboard();
   void HeaderClicked(int logicalIndex);
   void FitStretchColumn();
+  // A column's width when the set is put up (the table's, or more where a cell needs it).
+  int DefaultColumnWidth(int columnId);
   void DrawEmptyListText();
 
   CLanoramaDoc& doc_;

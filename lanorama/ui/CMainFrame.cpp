@@ -17,6 +17,7 @@
 #include "lanorama/ui/ExportCommand.h"
 #include "lanorama/ui/COptionsDialog.h"
 #include "lanorama/ui/LanoramaDialogs.h"
+#include "lanorama/ui/RebarLayout.h"
 #include "lanorama/ui/ResultActions.h"
 #include "lanorama/ui/WindowPlacement.h"
 #include "common/launch/Launch.h"
@@ -272,7 +273,10 @@ void CMainFrame::BuildMenus(QMenuBar* menuBar) {
 
 void CMainFrame::BuildBands(QMenuBar* menuBar) {
   auto band = [this](int index, int id, const QString& name) {
-    auto* bar = new QToolBar(name, this);
+    auto* bar = new RebarBand(name, this);
+    // Bands live in the one bar area, as a rebar's do: no other edge, no floating.
+    bar->setAllowedAreas(Qt::TopToolBarArea);
+    bar->setFloatable(false);
     bar->setObjectName(Id(id));
     bar->setAccessibleName(name);
     if (index > 0) addToolBarBreak(Qt::TopToolBarArea);  // every band starts a new row
@@ -345,32 +349,23 @@ void CMainFrame::SaveSettings() {
   settings_.WriteString(kRebarStateKey, kRebarStateValue, FormatRebarState(BandStates()));
 }
 
-std::vector<BandState> CMainFrame::BandStates() const {
-  std::vector<BandState> states;
-  for (QToolBar* bar : bands_) {
-    BandState state;
-    state.id = bar->objectName().toUInt();
-    state.width = bar->width();
-    state.style = BandState::BREAK | (bar->isHidden() ? unsigned{BandState::HIDDEN} : 0u) |
-                  (bar->isMovable() ? unsigned{BandState::GRIPPER_ALWAYS} : unsigned{BandState::NO_GRIPPER});
-    states.push_back(state);
-  }
-  return states;
+std::vector<RebarBand*> CMainFrame::RebarBands() const {
+  std::vector<RebarBand*> bands;
+  for (QToolBar* bar : bands_) bands.push_back(static_cast<RebarBand*>(bar));
+  return bands;
 }
+
+std::vector<BandState> CMainFrame::BandStates() const { return CurrentBandLayout(*this, RebarBands()); }
 
 void CMainFrame::RestoreBands() {
   const auto text = settings_.ReadString(kRebarStateKey, kRebarStateValue);
-  bool locked = false;
-  if (text) {
-    for (const BandState& state : ParseRebarState(*text)) {
-      for (size_t i = 0; i < bands_.size(); ++i) {
-        if (bands_[i]->objectName().toUInt() != state.id) continue;
-        if (i > 0) bands_[i]->setHidden((state.style & BandState::HIDDEN) != 0);
-        if (i == 0) locked = (state.style & BandState::NO_GRIPPER) != 0;
-      }
-    }
-  }
-  LockToolbars(locked);  // band 0 decides for all
+  const std::vector<BandState> saved = text ? ParseRebarState(*text) : std::vector<BandState>{};
+  ApplyBandLayout(*this, RebarBands(), saved, static_cast<RebarBand*>(bands_[0]));
+  // Band 0 decides for all (its first line, should the text name it twice).
+  const unsigned menuId = bands_[0]->objectName().toUInt();
+  const auto menu = std::find_if(saved.begin(), saved.end(),
+                                 [&](const BandState& state) { return state.id == menuId; });
+  LockToolbars(menu != saved.end() && (menu->style & BandState::NO_GRIPPER) != 0);
 }
 
 void CMainFrame::LockToolbars(bool locked) {

@@ -20,6 +20,7 @@
 #include "lanorama/ui/CLanoramaView.h"
 #include "lanorama/ui/CommandIds.h"
 #include "lanorama/ui/FrameSearchObserver.h"
+#include "lanorama/ui/RebarBand.h"
 #include "lanorama/ui/RebarState.h"
 #include "lanorama/ui/RecentFiles.h"
 #include "lanorama/ui/ResultPrinter.h"
@@ -80,6 +81,7 @@ class CMainFrame : public QMainWindow {
   void SaveSettings();
   void RestoreBands();
   std::vector<BandState> BandStates() const;
+  std::vector<RebarBand*> RebarBands() const;
   CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> shared, NetworkBrowser& network,
              QWidget* parent);
 

@@ -1,9 +1,43 @@
 #include "lanorama/ui/RebarState.h"
 
+#include <charconv>
 #include <cstdio>
-#include <sstream>
+#include <optional>
+#include <string_view>
 
 namespace lan::lanorama {
+
+namespace {
+
+// Reads `prefix` and a number up to `end` (or the end of the text); nothing unless the whole
+// field is a number that fits. sscanf would take "12abc" and overflow silently.
+template <typename T>
+std::optional<T> Field(std::string_view& rest, std::string_view prefix, char end, int base) {
+  if (rest.substr(0, prefix.size()) != prefix) return std::nullopt;
+  rest.remove_prefix(prefix.size());
+  const size_t stop = end == '\0' ? rest.size() : rest.find(end);
+  if (stop == std::string_view::npos || stop == 0) return std::nullopt;
+  T value{};
+  const char* first = rest.data();
+  const char* last = rest.data() + stop;
+  const auto [ptr, error] = std::from_chars(first, last, value, base);
+  if (error != std::errc() || ptr != last) return std::nullopt;
+  rest.remove_prefix(end == '\0' ? stop : stop + 1);
+  return value;
+}
+
+std::optional<BandState> ParseLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const auto id = Field<unsigned>(line, "wID=", ',', 16);
+  if (!id) return std::nullopt;
+  const auto width = Field<int>(line, "cx=", ',', 10);
+  if (!width) return std::nullopt;
+  const auto style = Field<unsigned>(line, "fStyle=", '\0', 16);
+  if (!style) return std::nullopt;
+  return BandState{*id, *width, *style};
+}
+
+}  // namespace
 
 std::string FormatRebarState(const std::vector<BandState>& bands) {
   std::string out;
@@ -18,16 +52,12 @@ std::string FormatRebarState(const std::vector<BandState>& bands) {
 
 std::vector<BandState> ParseRebarState(const std::string& text) {
   std::vector<BandState> bands;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    BandState band;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "wID=%x,cx=%d,fStyle=%x%n", &band.id, &band.width, &band.style,
-                    &consumed) == 3 &&
-        static_cast<size_t>(consumed) == line.size()) {
-      bands.push_back(band);
-    }
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    if (auto band = ParseLine(rest.substr(0, end))) bands.push_back(*band);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
   return bands;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The bands' layout as kept under "RebarState", value "RebarStateInfo (v1.00)": one line per
-// band, "wID=%04X,cx=%d,fStyle=%08X", lines joined by a line feed.
+// band, "wID=%04X,cx=%d,fStyle=%08X", lines joined by a line feed. The lines come in the bands'
+// order, row by row and left to right; a band with BREAK starts a row.
 
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ struct BandState {
 };
 
 std::string FormatRebarState(const std::vector<BandState>& bands);
-// The lines that read as bands; others are left out.
+// The lines that read as bands, numbers that fit included; others are left out. A line may end
+// in a carriage return (a value written on Windows).
 std::vector<BandState> ParseRebarState(const std::string& text);
 
 inline constexpr const char* kRebarStateKey = "Software\\QV\\Lanorama\\RebarState";

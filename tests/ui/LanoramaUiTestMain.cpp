@@ -8,6 +8,8 @@ int RunResultListTest(int argc, char** argv);
 int RunFindInListTest(int argc, char** argv);
 int RunCopierLaunchTest(int argc, char** argv);
 int RunCommandLineTest(int argc, char** argv);
+int RunPanScrollTest(int argc, char** argv);
+int RunSizeColumnTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,7 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Lanorama"));
   int failures = 0;
   for (auto run : {RunMainFrameTest, RunWindowSettingsTest, RunResultListTest, RunFindInListTest,
-                   RunCopierLaunchTest, RunCommandLineTest}) {
+                   RunCopierLaunchTest, RunCommandLineTest, RunPanScrollTest, RunSizeColumnTest}) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;
