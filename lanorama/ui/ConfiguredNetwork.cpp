@@ -63,4 +63,8 @@ std::optional<ShareListing> ConfiguredNetwork::ListShares(const HostInfo& host, 
   return listing;
 }
 
+FsResult<FileStatus> ConfiguredNetwork::StatusOf(const std::string& path, const std::atomic<bool>& stop) {
+  return Current()->StatusOf(path, stop);
+}
+
 }  // namespace lan::lanorama

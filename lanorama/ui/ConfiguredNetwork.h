@@ -29,6 +29,7 @@ class ConfiguredNetwork final : public NetworkBrowser {
 
   bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
   std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
+  FsResult<FileStatus> StatusOf(const std::string& path, const std::atomic<bool>& stop) override;
 
  private:
   std::shared_ptr<NetworkBrowser> Current();
