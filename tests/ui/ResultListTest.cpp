@@ -1,4 +1,6 @@
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QLabel>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -90,6 +92,40 @@ class ResultListTest : public QObject {
     QCOMPARE(Column(model, 0), QStringList({"docs", "films", "mp3", "music", "video"}));
     QCOMPARE(Column(model, 1), QStringList({"MUSICBOX", "FILMBOX", "MUSICBOX", "FILMBOX", "MUSICBOX"}));
     Screenshot(w.frame, "main-window-after-search");
+  }
+
+  // What a screen reader gets through the accessibility tree: the status line, the scheme box's
+  // choice, and every row's cells as the list shows them.
+  void theAccessibilityTreeReadsStatusSchemeAndRows() {
+    Window w;
+    QTest::keyClick(&w.frame.resultView(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(SearchDone(w.frame), kSearchTimeoutMs);
+    auto* pane = w.frame.findChild<QLabel*>(QStringLiteral("status pane"));
+    QVERIFY(pane != nullptr);
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(pane);
+    QVERIFY(status != nullptr);
+    QCOMPARE(status->text(QAccessible::Name), w.frame.statusText());
+    QAccessibleInterface* scheme = QAccessible::queryAccessibleInterface(&w.frame.schemeBox());
+    QVERIFY(scheme != nullptr);
+    // (Its label is the widget's accessible name; on Linux Qt speaks the choice as the name too.)
+    QCOMPARE(scheme->text(QAccessible::Value), QStringLiteral("All Sharing"));
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&w.frame.resultView());
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = list->tableInterface();
+    QVERIFY(table != nullptr);
+    ResultListModel& model = w.frame.resultView().model();
+    QCOMPARE(table->rowCount(), model.rowCount());
+    QCOMPARE(table->columnCount(), model.columnCount());
+    QCOMPARE(table->columnDescription(0), QStringLiteral("Share Name"));
+    for (int row = 0; row < model.rowCount(); ++row) {
+      for (int column = 0; column < model.columnCount(); ++column) {
+        QAccessibleInterface* cell = table->cellAt(row, column);
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->text(QAccessible::Name), model.index(row, column).data().toString());
+      }
+    }
   }
 
   void theSchemeChangesTheColumnsOnlyAtF5() {
