@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QTimer>
 #include <malloc.h>
 #include <spawn.h>
@@ -209,8 +210,10 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     view.scrollTo(view.model().index(row, 0), QAbstractItemView::PositionAtCenter);
-    view.viewport()->repaint();
-    std::printf("scroll to row %d and repaint: %.2f ms\n", row, t.nsecsElapsed() / 1e6);
+    // Rendered into a picture: a repaint of a window that is no longer shown would paint nothing.
+    const QPixmap shown = view.viewport()->grab();
+    std::printf("scroll to row %d and render %dx%d: %.2f ms\n", row, shown.width(), shown.height(),
+                t.nsecsElapsed() / 1e6);
   }
   const long after = ResidentKiB();
   std::printf("memory: %ld KiB before, %ld KiB after: %.1f MiB per 100,000 results\n", before, after,
