@@ -5,34 +5,12 @@
 #include <cerrno>
 
 #include "LanoramaTestNetwork.h"
+#include "RecordingCopier.h"
 #include "common/launch/Launch.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CMainFrame.h"
 
 using namespace lan::lanorama;
-
-namespace {
-
-// A stand-in copier: writes each argument it was given on a line of <its name>.args.
-void WriteStubCopier(const QString& utils, const QString& name) {
-  QDir().mkpath(utils);
-  QFile stub(utils + "/" + name);
-  QVERIFY(stub.open(QIODevice::WriteOnly));
-  stub.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.part\"\n"
-             "mv \"$0.args.part\" \"$0.args\"\n");
-  stub.close();
-  stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QStringList ArgumentsSeen(const QString& stub) {
-  QFile file(stub + ".args");
-  if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("<not started>")};
-  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-  lines.removeLast();  // after the last line feed
-  return lines;
-}
-
-}  // namespace
 
 class CopierLaunchTest : public QObject {
   Q_OBJECT
@@ -44,8 +22,8 @@ class CopierLaunchTest : public QObject {
   void f8AndF7HandTheFocusedPathOverAsOneArgument() {
     QTemporaryDir program;
     const QString utils = program.filePath(QStringLiteral("Utils"));
-    WriteStubCopier(utils, QStringLiteral("Fetchwise"));
-    WriteStubCopier(utils, QStringLiteral("Blockmule"));
+    WriteRecordingCopier(utils + QStringLiteral("/Fetchwise"));
+    WriteRecordingCopier(utils + QStringLiteral("/Blockmule"));
     LanoramaTestNetwork network;
     lan::MemorySettingsStore settings;
     CMainFrame frame(settings, network);

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "LanoramaTestNetwork.h"
+#include "RecordingCopier.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "fetchwise/engine/CopyJob.h"
 #include "fetchwise/ui/CFetchwiseApp.h"
@@ -20,25 +21,6 @@
 using namespace lan::lanorama;
 
 namespace {
-
-// A stand-in copier: writes each argument it was given on a line of <its name>.args.
-void WriteRecordingCopier(const QString& path) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile stub(path);
-  QVERIFY(stub.open(QIODevice::WriteOnly));
-  stub.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.part\"\n"
-             "mv \"$0.args.part\" \"$0.args\"\n");
-  stub.close();
-  stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QStringList ArgumentsSeen(const QString& stub) {
-  QFile file(stub + ".args");
-  if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("<not started>")};
-  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-  lines.removeLast();
-  return lines;
-}
 
 // Processes whose command line starts with `program`: their ids and the rest of the line.
 QList<QPair<int, QStringList>> ProcessesOf(const QString& program) {
