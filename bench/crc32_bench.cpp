@@ -1,7 +1,9 @@
-// CRC-32 throughput of Crc32Update beside zlib's crc32, on the same buffers in one run.
+// CRC-32 throughput of Crc32Update beside ISA-L's crc32_gzip_refl called directly and zlib's
+// crc32, on the same buffers in one run.
 //   build/bin/crc32_bench --benchmark_min_time=0.5
 
 #include <benchmark/benchmark.h>
+#include <isa-l/crc.h>
 #include <zlib.h>
 
 #include <random>
@@ -33,6 +35,17 @@ void BM_Crc32Update(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 
+void BM_IsalCrc32(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  const auto& data = Buffer(size);
+  uint32_t crc = 0;
+  for (auto _ : state) {
+    crc = crc32_gzip_refl(crc, data.data(), size);
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
 void BM_ZlibCrc32(benchmark::State& state) {
   const size_t size = static_cast<size_t>(state.range(0));
   const auto& data = Buffer(size);
@@ -46,6 +59,7 @@ void BM_ZlibCrc32(benchmark::State& state) {
 
 // 64 KiB: a small copy chunk; 1 MiB: the copiers' default buffer; 10 MiB: the checking buffer.
 BENCHMARK(BM_Crc32Update)->Arg(64 << 10)->Arg(1 << 20)->Arg(10 << 20);
+BENCHMARK(BM_IsalCrc32)->Arg(64 << 10)->Arg(1 << 20)->Arg(10 << 20);
 BENCHMARK(BM_ZlibCrc32)->Arg(64 << 10)->Arg(1 << 20)->Arg(10 << 20);
 
 }  // namespace

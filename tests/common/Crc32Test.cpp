@@ -18,7 +18,7 @@ TEST(Crc32, KnownVectors) {
 
 TEST(Crc32, ChunkedEqualsOneShotAndZlibOnOddLengths) {
   std::mt19937 rng(12345);
-  // Around the lengths where the wide folding path starts and where its blocks end.
+  // Around the lengths where the carry-less multiplication paths start and where their blocks end.
   for (size_t length : {1u, 3u, 15u, 63u, 255u, 511u, 512u, 527u, 767u, 768u, 1023u, 4097u, 65537u, 1048579u}) {
     std::vector<unsigned char> data(length);
     for (auto& b : data) b = static_cast<unsigned char>(rng());
