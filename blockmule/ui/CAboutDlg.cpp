@@ -1,0 +1,127 @@
+#include "blockmule/ui/CAboutDlg.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QShowEvent>
+
+#include "blockmule/ui/BlockmuleTray.h"
+#include "blockmule/ui/controls/CLinkLabel.h"
+#include "blockmule/ui/controls/CRoundButton.h"
+#include "ui/AccessibleNames.h"
+
+namespace lan::blockmule {
+
+using ui::ControlKind;
+
+namespace {
+
+bool aboutOpen = false;
+
+// The links' hand cursor (our own drawing), its hot spot on the fingertip.
+QCursor HandCursor() {
+  BlockmuleIcon();  // registers the artwork
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QSvgRenderer(QStringLiteral(":/blockmule/link-hand.svg")).render(&painter);
+  painter.end();
+  return QCursor(pixmap, 10, 1);
+}
+
+// Puts `replacement` where the template's stand-in control was: same place, id and name, and
+// the same place in the tab order.
+void Replace(QWidget* standIn, QWidget* replacement) {
+  replacement->setObjectName(standIn->objectName());
+  replacement->setGeometry(standIn->geometry());
+  replacement->setAccessibleName(standIn->accessibleName());
+  QWidget::setTabOrder(standIn, replacement);
+  delete standIn;
+}
+
+}  // namespace
+
+const ui::DialogTemplate& CAboutDlg::Template() {
+  // Positions in dialog units. The links and the OK button are plain controls here; the box
+  // puts its own link labels and its round button in their places.
+  static const ui::DialogTemplate t{
+      .id = kTemplateId,
+      .caption = QStringLiteral("About Blockmule"),
+      .size = QSize(217, 86),
+      .fontFamily = {},
+      .pointSize = 8,
+      .controls = {
+          {ControlKind::Icon, kIconId, QStringLiteral("Blockmule"), QRect(9, 8, 21, 20)},
+          {ControlKind::Label, kVersionId, QStringLiteral("Blockmule Version 1.75"), QRect(38, 6, 134, 8)},
+          {ControlKind::Label, kPurposeId,
+           QStringLiteral("Программа для копирования файлов с возможностью докачки"), QRect(38, 15, 134, 16)},
+          {ControlKind::Label, kReleaseId, QStringLiteral("Last release 17.06.2000"), QRect(38, 32, 134, 8)},
+          {ControlKind::Label, kCreditsId,
+           QStringLiteral("With thanks to everyone who tried it on a flaky network."), QRect(7, 42, 165, 8)},
+          {ControlKind::GroupBox, kLinksGroupId, QStringLiteral("Contact"), QRect(7, 52, 165, 28)},
+          {ControlKind::Label, kMailLinkId, QStringLiteral("blockmule@example.org"), QRect(14, 64, 74, 8)},
+          {ControlKind::Label, kHomeLinkId, QStringLiteral("example.org/blockmule"), QRect(94, 64, 74, 8)},
+          {ControlKind::DefaultButton, ui::IDOK, QStringLiteral("OK"), QRect(180, 48, 30, 30)},
+      }};
+  return t;
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : ui::TemplateDialog(Template(), parent) {
+  setWindowIcon(BlockmuleIcon());
+  auto* icon = Control<QLabel>(kIconId);
+  icon->setPixmap(BlockmuleIcon().pixmap(icon->size()));
+
+  struct Link {
+    int id;
+    QString target;
+    CLinkLabel** member;
+  };
+  for (const Link& link : {Link{kMailLinkId, QStringLiteral("mailto:blockmule@example.org"), &mailLink_},
+                           Link{kHomeLinkId, QStringLiteral("https://example.org/blockmule/"), &homeLink_}}) {
+    auto* standIn = Control<QLabel>(link.id);
+    auto* label = new CLinkLabel(this);
+    label->setText(standIn->text());
+    Replace(standIn, label);
+    label->SetTarget(link.target);
+    label->SetVisitedColour(QColor(255, 0, 0));
+    label->SetUnderline(true);
+    label->SetLinkCursor(HandCursor());
+    label->Bind();
+    *link.member = label;
+  }
+
+  auto* standIn = Control<QPushButton>(ui::IDOK);
+  ok_ = new CRoundButton(this);
+  ok_->setText(standIn->text());
+  Replace(standIn, ok_);
+  ok_->setAutoDefault(false);
+  ok_->setDefault(true);
+  ok_->Bind();
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  ok_->setFocus();
+}
+
+CAboutDlg::~CAboutDlg() = default;
+
+bool CAboutDlg::IsOpen() { return aboutOpen; }
+
+bool CAboutDlg::Run(QWidget* parent) {
+  if (aboutOpen) return false;
+  CAboutDlg box(parent);
+  box.exec();
+  return true;
+}
+
+void CAboutDlg::showEvent(QShowEvent* event) {
+  aboutOpen = true;
+  ui::TemplateDialog::showEvent(event);
+}
+
+void CAboutDlg::done(int result) {
+  aboutOpen = false;
+  ui::TemplateDialog::done(result);
+}
+
+}  // namespace lan::blockmule
