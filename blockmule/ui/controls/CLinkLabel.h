@@ -1,6 +1,7 @@
 #pragma once
-// A hyperlink label: underlined text in the link colour (the visited colour once opened), a hand
-// cursor, and a click opens the target with the desktop's default handler.
+// A hyperlink label: its text in the link colour (the visited colour once opened), underlined,
+// and a click opens the target with the desktop's default handler. To a screen reader it is a
+// link named by its text.
 
 #include <QColor>
 #include <QCursor>
@@ -15,7 +16,8 @@ class CLinkLabel : public QLabel {
  public:
   explicit CLinkLabel(QWidget* parent = nullptr);
 
-  // Fit-to-text, the "Mail me" tooltip, the target taken from the text (or the text from it).
+  // Fit-to-text, the "Mail me" tooltip, an empty target taken from the text (or the text from
+  // the target).
   void Bind();
   void SetTarget(const QString& target);
   QString target() const;
@@ -32,13 +34,28 @@ class CLinkLabel : public QLabel {
   using Opener = std::function<QString(const QString& target)>;
   void SetOpener(Opener opener);
 
+  // What a click does: opens the target; visited on success, else a beep and a message box.
+  void Open();
+
+  // The colour the text is drawn in now.
+  QColor textColour() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
+  QFont LinkFont() const;
+  void FitToText();
+
   QString target_;
   QColor linkColour_{0, 0, 238};
   QColor visitedColour_{85, 26, 139};
   bool visited_ = false;
   bool underline_ = true;
   bool fitToText_ = true;
+  bool pressed_ = false;
   Opener opener_;
 };
 

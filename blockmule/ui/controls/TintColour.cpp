@@ -1,6 +1,7 @@
 #include "blockmule/ui/controls/TintColour.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace lan::blockmule {
 
@@ -16,9 +17,16 @@ int Limited(int channel, int delta) { return std::clamp(channel + delta, 0, 255)
 }  // namespace
 
 QColor TintKeepingChannels(QColor colour, int steps) {
-  const int delta = steps * kTintStep;
-  return QColor(Kept(colour.red(), delta), Kept(colour.green(), delta),
-                Kept(colour.blue(), delta));
+  // Step by step: each tint is the one before it moved once more, so a channel stops at the
+  // last value that stayed inside.
+  const int delta = steps < 0 ? -kTintStep : kTintStep;
+  int r = colour.red(), g = colour.green(), b = colour.blue();
+  for (int i = 0; i < std::abs(steps); ++i) {
+    r = Kept(r, delta);
+    g = Kept(g, delta);
+    b = Kept(b, delta);
+  }
+  return QColor(r, g, b);
 }
 
 QColor TintLimitingChannels(QColor colour, int steps) {

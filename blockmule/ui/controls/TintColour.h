@@ -9,7 +9,8 @@ namespace lan::blockmule {
 
 inline constexpr int kTintStep = 51;
 
-// Each channel moved by steps * 51; a channel that would leave 0..255 keeps its value.
+// The tint `steps` steps away, each step moving every channel by 51; a channel that a step would
+// take out of 0..255 keeps its value for that step.
 QColor TintKeepingChannels(QColor colour, int steps);
 // Each channel moved by steps * 51, limited to 0..255.
 QColor TintLimitingChannels(QColor colour, int steps);
