@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -602,6 +603,31 @@ class BlockmuleControlsTest : public QObject {
     QCOMPARE(Pixel(image, 30, 5), TintKeepingChannels(DarkPalette().color(QPalette::Highlight), 3));
   }
 
+  void roundButtonFollowsAPaletteChange() {
+    Stage stage;
+    auto* button = new CRoundButton(&stage.window);
+    button->setText(QStringLiteral("Copy"));
+    button->setGeometry(10, 10, 41, 41);
+    button->Bind();
+    stage.Show();
+    button->setFocus();
+    QTRY_VERIFY(button->hasFocus());
+    Render(*button);
+    stage.window.setPalette(DarkPalette());
+    const QPalette p = DarkPalette();
+    const QImage image = Render(*button);
+    SaveScreenshot(image, QStringLiteral("blockmule-round-dark"));
+    const QPoint c = button->centre();
+    const int r = button->radius();
+    QCOMPARE(Pixel(image, c.x() + 2, c.y() + r - 8), p.color(QPalette::Button));
+    // The focus circle and the text at rest in the button text colour, light on dark.
+    QCOMPARE(Pixel(image, c.x(), c.y() - r), p.color(QPalette::ButtonText));
+    QCOMPARE(button->textColour(), p.color(QPalette::ButtonText));
+    const QPoint top(0, -(r - 1));
+    QVERIFY(Near(Pixel(image, c.x(), c.y() + top.y()),
+                 Shade(top, p.color(QPalette::Light), p.color(QPalette::Shadow))));
+  }
+
   // ---- link -----------------------------------------------------------------------------------
 
   void linkTurnsVisitedWhenItOpens() {
@@ -764,10 +790,20 @@ class BlockmuleControlsTest : public QObject {
   }
 
   void desktopOpenerReportsAMissingFile() {
-    if (qEnvironmentVariableIsEmpty("PATH")) QSKIP("no PATH");
-    // The real xdg-open, told of a file that is not there.
-    const QString error = OpenWithDesktop(QDir::tempPath() + QStringLiteral("/no such file \"x\".htm"));
-    if (error == HyperlinkErrorText(31)) QSKIP("no xdg-open here");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) QSKIP("no xdg-open here");
+    // The real xdg-open, told of a file that is not there, in its desktop-neutral form (a
+    // desktop's own opener answers a missing file as a failed action instead).
+    const char* desktopVariables[] = {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+                                      "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                      "MATE_DESKTOP_SESSION_ID"};
+    QList<QPair<const char*, QByteArray>> saved;
+    for (const char* name : desktopVariables) {
+      if (qEnvironmentVariableIsSet(name)) saved.append({name, qgetenv(name)});
+      qunsetenv(name);
+    }
+    const QString error =
+        OpenWithDesktop(QDir::tempPath() + QStringLiteral("/no such file \"x\" <b>.htm"));
+    for (const auto& [name, value] : saved) qputenv(name, value);
     QCOMPARE(error, QStringLiteral("The specified file was not found."));
   }
 

@@ -8,7 +8,6 @@
 namespace lan::blockmule {
 
 namespace {
-const QColor kRestColour(0, 0, 0);
 const QColor kHotColour(0, 0, 255);
 constexpr int kTextFlags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
 }  // namespace
@@ -19,7 +18,10 @@ CHoverButton::CHoverButton(QWidget* parent) : QPushButton(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QColor CHoverButton::textColour() const { return hot_ ? kHotColour : kRestColour; }
+// At rest the button text colour: black in a light scheme, still readable in a dark one.
+QColor CHoverButton::textColour() const {
+  return hot_ ? kHotColour : palette().color(QPalette::Active, QPalette::ButtonText);
+}
 
 bool CHoverButton::hot() const { return hot_; }
 
@@ -81,7 +83,7 @@ void CHoverButton::paintEvent(QPaintEvent*) {
   DrawPushFrame(painter, all, pressed, colours);
   if (hasFocus()) {
     // The default-button look: a black edge with a white line inside it.
-    DrawOutline(painter, all, Qt::black);
+    DrawOutline(painter, all, colours.buttonText);
     if (!pressed) DrawOutline(painter, all.adjusted(1, 1, -1, -1), colours.buttonHighlight);
   }
   painter.setFont(font());
@@ -92,7 +94,7 @@ void CHoverButton::paintEvent(QPaintEvent*) {
   } else {
     DrawEmbossedText(painter, textRect, kTextFlags, text(), colours);
   }
-  if (hasFocus()) DrawDottedRect(painter, all.adjusted(4, 4, -4, -4), Qt::black);
+  if (hasFocus()) DrawDottedRect(painter, all.adjusted(4, 4, -4, -4), colours.buttonText);
 }
 
 }  // namespace lan::blockmule

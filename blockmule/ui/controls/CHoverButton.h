@@ -12,7 +12,8 @@ class CHoverButton : public QPushButton {
  public:
   explicit CHoverButton(QWidget* parent = nullptr);
 
-  // The colour the text is drawn in now: blue under the mouse, black otherwise.
+  // The colour the text is drawn in now: blue under the mouse, else the palette's button text
+  // (black in a light scheme).
   QColor textColour() const;
   // True while the mouse is over the button.
   bool hot() const;

@@ -80,11 +80,11 @@ void CRoundButton::paintEvent(QPaintEvent*) {
   const bool pressed = isDown();
   const bool focused = hasFocus();
   if (focused) {
-    DrawCircle(painter, c, r, Qt::black);
+    DrawCircle(painter, c, r, colours.buttonText);
     --r;
   }
   if (isFlat()) {
-    DrawCircle(painter, c, r, Qt::black);
+    DrawCircle(painter, c, r, colours.buttonText);
     DrawCircle(painter, c, r - 1, colours.buttonHighlight);
   } else {
     QColor outerFrom = colours.buttonHighlight, outerTo = colours.darkShadow;
@@ -112,7 +112,7 @@ void CRoundButton::paintEvent(QPaintEvent*) {
 
   if (focused) {
     ForEachCirclePixel(c, radius() - 4, [&](QPoint p, int step) {
-      if (step % 2 == 0) PlotPixel(painter, p, Qt::black);
+      if (step % 2 == 0) PlotPixel(painter, p, colours.buttonText);
     });
   }
 }

@@ -11,7 +11,7 @@ SystemColours ColoursOf(const QPalette& palette) {
       palette.color(group, QPalette::Button),   palette.color(group, QPalette::Light),
       palette.color(group, QPalette::Midlight), palette.color(group, QPalette::Dark),
       palette.color(group, QPalette::Shadow),   palette.color(group, QPalette::WindowText),
-      palette.color(group, QPalette::Highlight),
+      palette.color(group, QPalette::Highlight), palette.color(group, QPalette::ButtonText),
   };
 }
 

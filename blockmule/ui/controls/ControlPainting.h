@@ -23,6 +23,9 @@ struct SystemColours {
   QColor darkShadow;       // Shadow
   QColor windowFrame;      // WindowText
   QColor selection;        // Highlight
+  // What the controls draw "black" (the focus marks, the text at rest): the button text colour,
+  // black in a light scheme and light in a dark one.
+  QColor buttonText;       // ButtonText
 };
 SystemColours ColoursOf(const QPalette& palette);
 
