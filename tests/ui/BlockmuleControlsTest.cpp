@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -586,6 +587,28 @@ class BlockmuleControlsTest : public QObject {
     if (filled + 2 < image.width()) {
       QCOMPARE(Pixel(image, filled + 1, mid), bar.palette().color(QPalette::Dark));
       QCOMPARE(Pixel(image, filled + 2, mid), face);
+    }
+  }
+
+  // What the screen shows (the window's backing store), not a fresh rendering.
+  void progressBarRepaintsForEveryPixelItGains() {
+    Stage stage;
+    auto* bar = new CBarProgress(&stage.window);
+    bar->setGeometry(10, 10, 200, 11);
+    bar->setRange(0, 2000);
+    stage.Show();
+    QScreen* screen = stage.window.screen();
+    auto shown = [&](int x) {
+      const QImage im = screen->grabWindow(stage.window.winId()).toImage();
+      return im.pixelColor(10 + x, 15);
+    };
+    const QColor face = Face(*bar);
+    QTRY_COMPARE(shown(0), face);
+    // Each step adds one pixel (10 of 2000 on 200 pixels).
+    for (int value = 10; value <= 60; value += 10) {
+      bar->setValue(value);
+      const int end = value / 10 - 1;
+      QTRY_COMPARE(shown(end), TintKeepingChannels(bar->palette().color(QPalette::Highlight), -2));
     }
   }
 

@@ -11,6 +11,9 @@ namespace lan::blockmule {
 CBarProgress::CBarProgress(QWidget* parent) : QProgressBar(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setTextVisible(false);
+  // QProgressBar repaints only when its style's chunks would change, judged by the paintings it
+  // did itself; this one changes with every pixel.
+  connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 int CBarProgress::FilledWidth(int position, int lower, int upper, int width) {
