@@ -256,6 +256,49 @@ class BlockmuleControlsTest : public QObject {
     QTest::newRow("pressed") << true << false;
     QTest::newRow("focused") << false << true;
   }
+  void flatRoundButtonIsTwoPlainCircles() {
+    CRoundButton button;
+    button.setPalette(TestPalette());
+    button.setFlat(true);
+    button.resize(41, 41);
+    button.Bind();
+    const QImage image = Render(button);
+    const QPoint c = button.centre();
+    const int r = button.radius();
+    for (const QPoint axis : {QPoint(0, -1), QPoint(-1, 0), QPoint(1, 0), QPoint(0, 1)}) {
+      const QPoint onRim = c + axis * r;
+      const QPoint inside = c + axis * (r - 1);
+      QCOMPARE(Pixel(image, onRim.x(), onRim.y()), button.palette().color(QPalette::ButtonText));
+      QCOMPARE(Pixel(image, inside.x(), inside.y()), button.palette().color(QPalette::Light));
+    }
+  }
+
+  // A text too long for the circle is cut two pixels inside it, never drawn in the corners.
+  void roundButtonTextStaysInsideTheCircle() {
+    if (!HaveFonts()) QSKIP("no fonts to draw text with");
+    CRoundButton button;
+    button.setPalette(TestPalette());
+    button.setText(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMM"));
+    button.resize(90, 41);
+    button.Bind();
+    const QImage image = Render(button);
+    SaveScreenshot(image, QStringLiteral("blockmule-round-long-text"));
+    button.setText(QString());
+    const QImage bare = Render(button);
+    const QPoint c = button.centre();
+    const int r = button.radius();
+    const QColor face = Face(button);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const double d = std::hypot(x - c.x(), y - c.y());
+        // The rings and all outside them look as they do without a text.
+        if (d > r - 1.5) QCOMPARE(Pixel(image, x, y), Pixel(bare, x, y));
+        else if (Pixel(image, x, y) != face) ++inked;
+      }
+    }
+    QVERIFY(inked > 0);  // the text is there, inside
+  }
   void roundButtonRingsShadeFromTheUpperLeft() {
     QFETCH(bool, pressed);
     QFETCH(bool, focused);
@@ -390,6 +433,12 @@ class BlockmuleControlsTest : public QObject {
     QCOMPARE(button->textColour(), QColor(0, 0, 0));
     // Disabled, the mouse does not light it.
     stage.Move(button->mapToParent(QPoint(52, 13)));
+    QVERIFY(!button->hot());
+    // Nor does it stay lit when hidden under the mouse (the fold hides controls so).
+    button->setEnabled(true);
+    stage.Move(button->mapToParent(QPoint(50, 12)));
+    QTRY_VERIFY(button->hot());
+    button->hide();
     QVERIFY(!button->hot());
   }
 
