@@ -126,6 +126,9 @@ class FileSystem {
   virtual int SetTimes(const std::string& path, const FileTimes& times) = 0;
   virtual int SetReadOnly(const std::string& path, bool readOnly) = 0;
   virtual int Remove(const std::string& path) = 0;  // a file or an empty folder
+  // How many listings may be asked for at once from different threads; a tree walk keeps that
+  // many in flight where round trips, not the processor, set the pace.
+  virtual int ListingsAtOnce() const { return 1; }
 };
 
 // "No such file or directory (2)"-style text for a code, for messages that show one.

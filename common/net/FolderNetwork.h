@@ -29,6 +29,8 @@ class FolderNetwork final : public NetworkBrowser, private FileSystem {
   int SetTimes(const std::string& path, const FileTimes& times) override;
   int SetReadOnly(const std::string& path, bool readOnly) override;
   int Remove(const std::string& path) override;
+  // Local folders list from any thread: walks keep several listings in flight, as over SMB.
+  int ListingsAtOnce() const override { return 4; }
 
   std::string root_;
 };

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "common/net/SmbLister.h"
+#include "common/net/SmbListerPool.h"
 #include "common/paths/Paths.h"
 #include "common/text/Text.h"
 
@@ -30,6 +31,8 @@ namespace lan {
 namespace {
 
 constexpr int kSweepThreads = 32;
+// Listing helpers per host: a walk keeps this many folder listings in flight.
+constexpr int kListersPerHost = 8;
 
 std::optional<uint32_t> ParseIPv4(const std::string& text) {
   in_addr a{};
@@ -372,7 +375,13 @@ std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host, const s
       if (IsHostLostError(shares.error)) return std::nullopt;
       if (!shares.ok()) continue;
       entries = std::move(shares.value);
-      out.owner = std::shared_ptr<FileSystem>(std::move(lister));
+      // Further helpers, as the same identity, list folders of the host side by side.
+      auto start = [identity = identities[i], host, &stop]() {
+        std::unique_ptr<SmbLister> more = SmbLister::Start(identity, &stop);
+        if (more && !host.address.empty() && host.address != host.name) more->SetHostAddress(host.name, host.address);
+        return more;
+      };
+      out.owner = std::make_shared<SmbListerPool>(std::move(lister), start, kListersPerHost, &stop);
       out.files = out.owner.get();
     } else {
       SmbFileSystem* fs = identities[i] ? &asUser_ : &asGuest_;

@@ -25,21 +25,6 @@ std::string FirstCharacters(const std::string& utf8, size_t count) {
   return utf8;
 }
 
-// What a listing holds: names, kinds, sizes and times, in listing order.
-uint64_t ListingSignature(const std::vector<DirEntry>& entries) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  };
-  for (const DirEntry& e : entries) {
-    mix(e.name.data(), e.name.size() + 1);  // with the terminating zero, so names stay apart
-    const int64_t fields[] = {static_cast<int64_t>(e.kind), e.status.size, e.status.times.lastWrite};
-    mix(fields, sizeof fields);
-  }
-  return h;
-}
-
 }  // namespace
 
 HostEntry::~HostEntry() {
@@ -84,10 +69,20 @@ void HostEntry::HostWorker(const SearchContext& context) {
 }
 
 bool HostEntry::WalkShare(const SearchContext& context, FileSystem& files, const std::string& share) {
-  ShareWalk walk{files, {}, {}, false};
+  ShareWalk walk{files, {}, {}, false, nullptr};
   FsResult<FileStatus> root = files.Status(share);
-  if (root.ok() && root.value.hasIdentity()) walk.entered.insert({root.value.device, root.value.inode});
+  std::optional<FolderPrefetch::Identity> rootIdentity;
+  if (root.ok() && root.value.hasIdentity()) {
+    rootIdentity = FolderPrefetch::Identity{root.value.device, root.value.inode};
+    walk.entered.insert(*rootIdentity);
+  }
   if (IsHostLostError(root.error)) return false;
+  // Where the host can list several folders at once, helpers fetch listings ahead of the walk.
+  std::optional<FolderPrefetch> ahead;
+  if (files.ListingsAtOnce() > 1) {
+    ahead.emplace(files, share, rootIdentity, context.stop, kMaxDepth);
+    walk.ahead = &*ahead;
+  }
   WalkFolder(context, walk, share);
   return !walk.hostLost;
 }
@@ -95,22 +90,17 @@ bool HostEntry::WalkShare(const SearchContext& context, FileSystem& files, const
 void HostEntry::WalkFolder(const SearchContext& context, ShareWalk& walk, const std::string& folder) {
   if (static_cast<int>(walk.listingsAbove.size()) >= kMaxDepth) return;
   try {
-    auto listing = walk.files.List(folder);
-    if (!listing.ok()) {  // no access, gone, not a folder: skipped silently
+    FolderListing listing = walk.ahead != nullptr ? walk.ahead->Take(folder)
+                                                  : FolderPrefetch::Fetch(walk.files, folder, context.stop);
+    if (listing.error != 0) {  // no access, gone, not a folder: skipped silently
       if (IsHostLostError(listing.error)) walk.hostLost = true;
       return;
     }
-    std::vector<DirEntry> entries;
-    while (!context.stop) {
-      std::optional<DirEntry> e = listing.value->Next();
-      if (!e) break;
-      entries.push_back(std::move(*e));
-    }
-    if (IsHostLostError(listing.value->Error())) walk.hostLost = true;
-    listing.value.reset();
+    const std::vector<DirEntry>& entries = listing.entries;
+    if (IsHostLostError(listing.readError)) walk.hostLost = true;
     // A folder that lists exactly as one it lies in is that folder again, reached through a
     // link the server gives no file id for.
-    const uint64_t signature = ListingSignature(entries);
+    const uint64_t signature = FolderPrefetch::Signature(entries);
     if (std::find(walk.listingsAbove.begin(), walk.listingsAbove.end(), signature) != walk.listingsAbove.end()) {
       return;
     }

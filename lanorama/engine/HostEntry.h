@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/net/NetworkBrowser.h"
+#include "lanorama/engine/FolderPrefetch.h"
 #include "lanorama/engine/FoundFile.h"
 #include "lanorama/engine/Scheme.h"
 #include "lanorama/engine/SearchObserver.h"
@@ -60,6 +61,7 @@ class HostEntry {
     std::set<std::pair<uint64_t, uint64_t>> entered;  // device, inode
     std::vector<uint64_t> listingsAbove;               // signatures of the folders on the path
     bool hostLost = false;
+    FolderPrefetch* ahead;  // fetches listings ahead of the walk; null where it cannot
   };
 
   void HostWorker(const SearchContext& context);
