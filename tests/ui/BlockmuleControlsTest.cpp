@@ -466,6 +466,18 @@ class BlockmuleControlsTest : public QObject {
     button->setFocus();
     QTRY_VERIFY(button->hasFocus());
     QSignalSpy clicked(button, &QAbstractButton::clicked);
+    // The focus shows: the button looks different with and without it.
+    const QImage focused = Render(*button);
+    button->clearFocus();
+    QTRY_VERIFY(!button->hasFocus());
+    const QImage unfocused = Render(*button);
+    QVERIFY(focused != unfocused);
+    if (kind == 2) {
+      QCOMPARE(focused.pixelColor(0, 0), button->palette().color(QPalette::ButtonText));
+      QCOMPARE(unfocused.pixelColor(0, 0), Face(*button));
+    }
+    button->setFocus();
+    QTRY_VERIFY(button->hasFocus());
     QTest::keyClick(button, Qt::Key(key));
     QCOMPARE(clicked.size(), 1);
   }

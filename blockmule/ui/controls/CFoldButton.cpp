@@ -64,6 +64,8 @@ void CFoldButton::paintEvent(QPaintEvent*) {
     painter.drawText(rect().adjusted(kMargin, 0, -(kArrowSize + 2 * kMargin), 0), kTextFlags,
                      text());
     DrawArrow(painter, ArrowRect(size(), unfolded_));
+    // The face has no frame; a keyboard user still sees where the focus is.
+    if (hasFocus()) DrawDottedRect(painter, rect(), colours.buttonText);
   }
   QPainter(this).drawPixmap(0, 0, canvas);
   // The pushed-in arrow shows until the timer's redraw; one flash per click.
