@@ -19,7 +19,7 @@
 #include "common/settings/UserCredentialStore.h"
 #include "fetchwise/console/ConsoleCopyHost.h"
 #include "fetchwise/engine/BufferLimit.h"
-#include "fetchwise/engine/CopierFileSystem.h"
+#include "common/fs/CopierFileSystem.h"
 #include "fetchwise/engine/CopyEngine.h"
 #include "fetchwise/engine/Sources.h"
 
@@ -185,7 +185,7 @@ static int Run(int argc, char** argv) {
   for (const std::string& s : sources) host.LogMessage(s + "\r\n");
   job.sources = sources;
 
-  CopierFileSystem files(user);
+  lan::CopierFileSystem files(user);
   CopyEngine engine(job, host, files.fs(), lan::SystemClock::Instance());
 
   theJob = &job;

@@ -1,8 +1,8 @@
-#include "fetchwise/engine/CopierFileSystem.h"
+#include "common/fs/CopierFileSystem.h"
 
 #include "common/fs/LocalFileSystem.h"
 
-namespace lan::fetchwise {
+namespace lan {
 
 namespace {
 
@@ -19,4 +19,4 @@ CopierFileSystem::CopierFileSystem(const std::optional<SmbCredentials>& user)
       network_(asUser_, asGuest_),
       routing_(LocalFileSystem::Instance(), network_) {}
 
-}  // namespace lan::fetchwise
+}  // namespace lan

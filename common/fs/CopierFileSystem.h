@@ -8,9 +8,9 @@
 #include "common/fs/RoutingFileSystem.h"
 #include "common/fs/SmbCredentials.h"
 #include "common/fs/SmbFileSystem.h"
-#include "fetchwise/engine/UserThenGuestFileSystem.h"
+#include "common/fs/UserThenGuestFileSystem.h"
 
-namespace lan::fetchwise {
+namespace lan {
 
 class CopierFileSystem {
  public:
@@ -26,4 +26,4 @@ class CopierFileSystem {
   RoutingFileSystem routing_;
 };
 
-}  // namespace lan::fetchwise
+}  // namespace lan

@@ -1,11 +1,11 @@
-#include "fetchwise/engine/UserThenGuestFileSystem.h"
+#include "common/fs/UserThenGuestFileSystem.h"
 
 #include <cerrno>
 
 #include "common/paths/Paths.h"
 #include "common/text/Text.h"
 
-namespace lan::fetchwise {
+namespace lan {
 
 namespace {
 
@@ -70,4 +70,4 @@ int UserThenGuestFileSystem::Remove(const std::string& path) {
   return Either(path, [&](FileSystem& fs) { return fs.Remove(path); });
 }
 
-}  // namespace lan::fetchwise
+}  // namespace lan

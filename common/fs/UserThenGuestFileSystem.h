@@ -9,7 +9,7 @@
 
 #include "common/fs/FileSystem.h"
 
-namespace lan::fetchwise {
+namespace lan {
 
 class UserThenGuestFileSystem final : public FileSystem {
  public:
@@ -37,4 +37,4 @@ class UserThenGuestFileSystem final : public FileSystem {
   std::set<std::string> guestShares_;  // "host/share", case-folded
 };
 
-}  // namespace lan::fetchwise
+}  // namespace lan

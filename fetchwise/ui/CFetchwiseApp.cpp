@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/settings/UserCredentialStore.h"
-#include "fetchwise/engine/CopierFileSystem.h"
+#include "common/fs/CopierFileSystem.h"
 #include "fetchwise/engine/Sources.h"
 #include "fetchwise/ui/CFetchwiseDlg.h"
 

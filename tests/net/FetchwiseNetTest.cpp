@@ -10,7 +10,7 @@
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/RoutingFileSystem.h"
 #include "common/fs/SmbFileSystem.h"
-#include "fetchwise/engine/CopierFileSystem.h"
+#include "common/fs/CopierFileSystem.h"
 #include "fetchwise/engine/CopyEngine.h"
 #include "tests/fetchwise/RecordingHost.h"
 #include "tests/support/TempDir.h"
@@ -234,7 +234,7 @@ TEST(FetchwiseNetCredentials, UserThenGuestAndTheConnectionFailedLineWhenBothAre
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dest;
-    fetchwise::CopierFileSystem files(c.user);
+    CopierFileSystem files(c.user);
     fetchwise::CopyJob job;
     job.reconnectLimit = 1;
     job.destination = dest.path();

@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "FetchwiseTestSupport.h"
-#include "fetchwise/engine/CopierFileSystem.h"
+#include "common/fs/CopierFileSystem.h"
 #include "tests/support/TestNet.h"
 
 using namespace lan::fetchwise;
@@ -21,7 +21,7 @@ class FetchwiseWindowNetTest : public QObject {
     }
     const QString film = QString::fromStdString(net.Unc("FILMBOX", "films")) + "\\Matrix\\The Matrix.avi";
     const QString privateShare = QString::fromStdString(net.Unc("FILMBOX", "private"));
-    CopierFileSystem files(
+    lan::CopierFileSystem files(
         lan::SmbCredentials{"", "lanuser", net.Password("FILMBOX", "lanuser").value_or("")});
     QTemporaryDir dest;
     CopyJob job;
@@ -49,7 +49,7 @@ class FetchwiseWindowNetTest : public QObject {
   void aShareThatRefusesTheUserAndGuestGivesTheConnectionFailedLine() {
     const lan::test::TestNet& net = lan::test::TestNet::Get();
     if (!net.available()) QSKIP(net.reason().c_str());
-    CopierFileSystem files(lan::SmbCredentials{"", "lanuser", "not the password"});
+    lan::CopierFileSystem files(lan::SmbCredentials{"", "lanuser", "not the password"});
     QTemporaryDir dest;
     CopyJob job;
     CFetchwiseDlg dialog(job, files.fs(), QString::fromStdString(net.Unc("FILMBOX", "private")) + "\\secret.txt");
@@ -64,7 +64,7 @@ class FetchwiseWindowNetTest : public QObject {
   void aFrozenHostNeverHoldsUpTheWindow() {
     const lan::test::TestNet& net = lan::test::TestNet::Get();
     if (!net.available()) QSKIP(net.reason().c_str());
-    CopierFileSystem files(std::nullopt);
+    lan::CopierFileSystem files(std::nullopt);
     QTemporaryDir dest;
     CopyJob job;
     const QString film = QString::fromStdString(net.Unc("FILMBOX", "films")) + "\\Kino\\Solaris.avi";
