@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "blockmule/ui/BlockmuleTray.h"
+// The artwork lives in this static library: it must be registered before its first use.
+static void InitSendToArtwork() { Q_INIT_RESOURCE(blockmule_shell); }
 
 namespace lan::blockmule {
 
@@ -118,8 +119,9 @@ QByteArray NemoAction(const QString& script) {
 }
 
 QByteArray IconFile() {
+  static const bool registered = (InitSendToArtwork(), true);
+  (void)registered;
   QFile icon(QStringLiteral(":/blockmule/blockmule.svg"));
-  BlockmuleIcon();  // registers the artwork
   if (!icon.open(QIODevice::ReadOnly)) return {};
   return icon.readAll();
 }
