@@ -819,7 +819,7 @@ class BlockmuleControlsTest : public QObject {
     link.Bind();
     QFont underlined = link.font();
     underlined.setUnderline(true);
-    const QSize extent = QFontMetrics(underlined).size(Qt::TextShowMnemonic, link.text());
+    const QSize extent = QFontMetrics(underlined).size(0, link.text());
     const QRect after = link.geometry();
     QCOMPARE(after.size(), extent);
     if (keeps.contains('l')) QCOMPARE(after.left(), before.left());
@@ -912,6 +912,8 @@ class BlockmuleControlsTest : public QObject {
     QTest::newRow("progress") << 3 << "" << int(QAccessible::ProgressBar) << "";
     QTest::newRow("link") << 4 << "ivan@example.org" << int(QAccessible::Link) << "ivan@example.org";
     QTest::newRow("link markup") << 4 << "<b>x</b>" << int(QAccessible::Link) << "<b>x</b>";
+    QTest::newRow("link with &") << 4 << "http://x.org/?a=1&b=2" << int(QAccessible::Link)
+                                 << "http://x.org/?a=1&b=2";
   }
   void screenReadersKnowEachControl() {
     QFETCH(int, kind);

@@ -3,7 +3,6 @@
 #include <QMetaObject>
 
 #include "blockmule/ui/controls/CLinkLabel.h"
-#include "ui/AccessibleNames.h"
 
 namespace lan::blockmule {
 
@@ -21,7 +20,7 @@ QString AccessibleLinkLabel::text(QAccessible::Text t) const {
   switch (t) {
     case QAccessible::Name: {
       const QString name = label()->accessibleName();
-      return name.isEmpty() ? ui::PlainText(label()->text()) : name;
+      return name.isEmpty() ? label()->text() : name;
     }
     case QAccessible::Value: return label()->target();
     default: return QAccessibleWidget::text(t);

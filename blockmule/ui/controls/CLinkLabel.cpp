@@ -9,13 +9,13 @@
 
 #include "blockmule/ui/controls/AccessibleLinkLabel.h"
 #include "blockmule/ui/controls/HyperlinkErrors.h"
-#include "ui/AccessibleNames.h"
 #include "ui/MessageBox.h"
 
 namespace lan::blockmule {
 
 namespace {
-constexpr int kTextFlags = Qt::TextShowMnemonic;
+// Shown as it is: an address may hold "&" (a query string) that is no mnemonic.
+constexpr int kTextFlags = 0;
 }  // namespace
 
 CLinkLabel::CLinkLabel(QWidget* parent) : QLabel(parent) {
@@ -34,7 +34,7 @@ void CLinkLabel::Bind() {
   if (text().isEmpty()) setText(target_);
   if (fitToText_) FitToText();
   setToolTip(QStringLiteral("Mail me"));
-  ui::NameControl(this, text());
+  if (accessibleName().isEmpty()) setAccessibleName(text());
   update();
 }
 
