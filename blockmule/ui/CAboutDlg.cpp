@@ -59,11 +59,11 @@ const ui::DialogTemplate& CAboutDlg::Template() {
            QStringLiteral("Программа для копирования файлов с возможностью докачки"), QRect(38, 15, 134, 16)},
           {ControlKind::Label, kReleaseId, QStringLiteral("Last release 17.06.2000"), QRect(38, 32, 134, 8)},
           {ControlKind::Label, kCreditsId,
-           QStringLiteral("With thanks to everyone who tried it on a flaky network."), QRect(7, 42, 165, 8)},
-          {ControlKind::GroupBox, kLinksGroupId, QStringLiteral("Contact"), QRect(7, 52, 165, 28)},
-          {ControlKind::Label, kMailLinkId, QStringLiteral("blockmule@example.org"), QRect(14, 64, 74, 8)},
-          {ControlKind::Label, kHomeLinkId, QStringLiteral("example.org/blockmule"), QRect(94, 64, 74, 8)},
-          {ControlKind::DefaultButton, ui::IDOK, QStringLiteral("OK"), QRect(180, 48, 30, 30)},
+           QStringLiteral("Thanks to all who tried it on flaky networks."), QRect(7, 42, 203, 8)},
+          {ControlKind::GroupBox, kLinksGroupId, QStringLiteral("Contact"), QRect(7, 52, 165, 29)},
+          {ControlKind::Label, kMailLinkId, QStringLiteral("blockmule@example.org"), QRect(14, 61, 150, 8)},
+          {ControlKind::Label, kHomeLinkId, QStringLiteral("example.org/blockmule"), QRect(14, 70, 150, 8)},
+          {ControlKind::DefaultButton, ui::IDOK, QStringLiteral("OK"), QRect(181, 53, 28, 28)},
       }};
   return t;
 }
