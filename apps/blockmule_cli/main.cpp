@@ -13,11 +13,10 @@
 #include "blockmule/console/ConsoleCopyUi.h"
 #include "blockmule/engine/BlockCopier.h"
 #include "common/clock/Clock.h"
-#include "common/fs/LocalFileSystem.h"
-#include "common/fs/RoutingFileSystem.h"
-#include "common/fs/SmbFileSystem.h"
+#include "common/fs/CopierFileSystem.h"
 #include "common/paths/Paths.h"
 #include "common/settings/MemorySettingsStore.h"
+#include "common/settings/UserCredentialStore.h"
 
 namespace {
 
@@ -26,6 +25,7 @@ using namespace lan::blockmule;
 const char* const kHelp =
     "Usage: blockmule-cli [--dir | --block [--header-kb H] [--block-kb S] [--block-n N]]\n"
     "                     [--buffer BYTES] [--reconnect-min M] [--no-compare] [--yes | --no]\n"
+    "                     [--credentials FILE]\n"
     "                     SOURCE DEST\n"
     "\n"
     "Copies the file SOURCE to the file DEST, resuming behind what DEST already holds and\n"
@@ -41,6 +41,11 @@ const char* const kHelp =
     "  --no-compare        do not compare the first 512 bytes before resuming\n"
     "  --yes, --no         the answer to every question (default: ask on the terminal;\n"
     "                      No when there is none)\n"
+    "  --credentials FILE  who to be on network paths: username =, password =, domain =\n"
+    "                      lines (the format lanorama-cli reads); the file must be readable\n"
+    "                      by its owner only. Without it, the credentials stored for\n"
+    "                      Lanorama (desktop keyring or the user-only file). A share that\n"
+    "                      refuses them is asked again as guest.\n"
     "  -h, --help          show this text\n"
     "\n"
     "A DEST that ends in a separator names a folder: the file is copied into it under SOURCE's\n"
@@ -79,7 +84,9 @@ int Run(int argc, char** argv) {
   bool dir = false, block = false, compare = true;
   uint32_t header = 1, blockKB = 102400, blockN = 0, buffer = 102400, reconnect = 60;
   std::optional<bool> answer;
-  enum { kDir = 1000, kBlock, kHeader, kBlockKB, kBlockN, kBuffer, kReconnect, kNoCompare, kYes, kNo };
+  std::string credentialsFile;
+  enum { kDir = 1000, kBlock, kHeader, kBlockKB, kBlockN, kBuffer, kReconnect, kNoCompare, kYes, kNo,
+         kCredentials };
   static const option options[] = {
       {"dir", no_argument, nullptr, kDir},           {"block", no_argument, nullptr, kBlock},
       {"header-kb", required_argument, nullptr, kHeader},
@@ -89,6 +96,7 @@ int Run(int argc, char** argv) {
       {"reconnect-min", required_argument, nullptr, kReconnect},
       {"no-compare", no_argument, nullptr, kNoCompare},
       {"yes", no_argument, nullptr, kYes},           {"no", no_argument, nullptr, kNo},
+      {"credentials", required_argument, nullptr, kCredentials},
       {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
   };
   int c;
@@ -106,6 +114,7 @@ int Run(int argc, char** argv) {
       case kNoCompare: compare = false; break;
       case kYes: answer = true; break;
       case kNo: answer = false; break;
+      case kCredentials: credentialsFile = optarg; break;
       case 'h': std::fputs(kHelp, stdout); return 0;
       default: return Usage(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
     }
@@ -122,6 +131,17 @@ int Run(int argc, char** argv) {
     dest = *into;
   }
 
+  // Who we are on network paths, as the window: these credentials, then guest.
+  std::optional<lan::SmbCredentials> user;
+  std::string error;
+  if (!credentialsFile.empty()) {
+    user = lan::LoadCredentialsFile(credentialsFile, error);
+    if (!user) return Usage("--credentials: " + error);
+  } else {
+    user = lan::LoadUserCredentials(error);
+    if (!error.empty()) std::fprintf(stderr, "blockmule-cli: stored credentials not used: %s\n", error.c_str());
+  }
+
   lan::MemorySettingsStore store;  // the console keeps no history and no stored settings
   CopierSettings settings;
   PathHistory sources, dests;
@@ -132,9 +152,8 @@ int Run(int argc, char** argv) {
   if (!settings.ApplyBufferSize(buffer)) return Usage(kNoBufferMemoryTrySmaller);
 
   ConsoleCopyUi ui(answer);
-  lan::SmbFileSystem smb;
-  lan::RoutingFileSystem fs(lan::LocalFileSystem::Instance(), smb);
-  BlockCopier copier(ui, fs, lan::SystemClock::Instance(), store, settings, sources, dests);
+  lan::CopierFileSystem files(user);
+  BlockCopier copier(ui, files.fs(), lan::SystemClock::Instance(), store, settings, sources, dests);
   copier.state().sourcePath = source;
   copier.state().destPath = dest;
   copier.state().directoryMode = dir;
