@@ -27,7 +27,7 @@ std::string PathHistory::Stored() const {
 }
 
 void PathHistory::Use(const std::string& path) {
-  if (path.empty()) return;
+  if (path.empty() || path.find('\n') != std::string::npos) return;  // the stored text could not hold it
   const std::string key = ToLowerUtf8(path);
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (ToLowerUtf8(*it) == key) {

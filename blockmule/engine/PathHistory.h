@@ -16,7 +16,8 @@ class PathHistory {
   std::string Stored() const;
 
   // Moves `path` to the top (an entry equal but for letter case goes), keeping 14 at most.
-  // An empty path leaves the list alone.
+  // An empty path, or one holding a line feed (which the stored text cannot keep), leaves the
+  // list alone.
   void Use(const std::string& path);
   void Clear() { entries_.clear(); }
 

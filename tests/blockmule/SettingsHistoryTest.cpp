@@ -43,6 +43,15 @@ TEST(PathHistory, UpdateRule) {
   EXPECT_EQ(PathHistory::Parse(h.Stored()).entries().front(), longPath) << "kept whole";
 }
 
+TEST(PathHistory, APathWithALineBreakIsNotKept) {
+  // A file name may hold a line feed; the stored text would give back two entries for it.
+  PathHistory h;
+  h.Use("/a");
+  h.Use("/films/two\nlines.avi");
+  EXPECT_EQ(h.entries(), (V{"/a"}));
+  EXPECT_EQ(PathHistory::Parse(h.Stored()).entries(), h.entries());
+}
+
 TEST(CopierSettings, FreshStoreGetsTheSevenValuesWithDefaults) {
   MemorySettingsStore store;
   CopierSettings s;
