@@ -1,6 +1,7 @@
 #include "common/fs/FaultyFileSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace lan {
 namespace {
@@ -8,7 +9,13 @@ namespace {
 class FaultyFile final : public File {
  public:
   FaultyFile(FaultyFileSystem& fs, std::string path, std::unique_ptr<File> inner)
-      : fs_(fs), path_(std::move(path)), inner_(std::move(inner)) {}
+      : fs_(fs), path_(std::move(path)), inner_(std::move(inner)) {
+    fs_.FileOpened();
+  }
+  ~FaultyFile() override {
+    inner_.reset();
+    fs_.FileGone();
+  }
 
   FsResult<size_t> Read(void* buffer, size_t count) override {
     FsResult<int64_t> pos = inner_->Tell();
@@ -115,6 +122,22 @@ void FaultyFileSystem::FailListingAfter(const std::string& path, int entries, in
 
 void FaultyFileSystem::HangReadAt(const std::string& path, int64_t offset) {
   Add({.kind = Kind::ReadHang, .path = path, .offset = offset});
+}
+
+FaultyFileSystem::~FaultyFileSystem() {
+  std::unique_lock lock(mutex_);
+  filesGone_.wait_for(lock, std::chrono::seconds(10), [&] { return openFiles_ == 0; });
+}
+
+void FaultyFileSystem::FileOpened() {
+  std::lock_guard lock(mutex_);
+  ++openFiles_;
+}
+
+void FaultyFileSystem::FileGone() {
+  std::lock_guard lock(mutex_);
+  --openFiles_;
+  filesGone_.notify_all();
 }
 
 void FaultyFileSystem::ReleaseHungReads() {

@@ -18,6 +18,9 @@ namespace lan {
 class FaultyFileSystem final : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+  // Waits (a few seconds at most) for the files it opened to be gone: a reader left behind on a
+  // hung read may still be using this file system when its test ends.
+  ~FaultyFileSystem() override;
 
   // The next `times` opens fail.
   void FailOpen(const std::string& path, int times, int error = ENOENT);
@@ -92,6 +95,13 @@ class FaultyFileSystem final : public FileSystem {
   std::condition_variable released_;
   bool hangsReleased_ = false;
   int hungReads_ = 0;
+  int openFiles_ = 0;  // FaultyFiles not yet destroyed
+  std::condition_variable filesGone_;
+
+ public:
+  // Kept by each file it hands out (FaultyFileSystem.cpp).
+  void FileOpened();
+  void FileGone();
 };
 
 }  // namespace lan

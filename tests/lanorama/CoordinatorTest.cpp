@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/clock/FakeClock.h"
 #include "common/fs/FaultyFileSystem.h"
 #include "common/fs/LocalFileSystem.h"
 #include "common/net/FolderNetwork.h"
@@ -85,7 +86,7 @@ class CoordinatorTest : public ::testing::Test {
   }
 
   std::vector<std::string> Search(NetworkBrowser& network, const std::string& scheme) {
-    CLanoramaDoc doc(network, observer);
+    CLanoramaDoc doc(network, observer, clock);
     doc.SelectScheme(*FindSchemeSlot(doc.schemes(), scheme));
     const auto columns = doc.RebuildColumns();
     EXPECT_TRUE(doc.StartSearch());
@@ -104,6 +105,9 @@ class CoordinatorTest : public ::testing::Test {
 
   TempDir root;
   RecordingObserver observer;
+  // Stands still: the texts say "0 sec" however slowly the machine runs (a loaded CI machine,
+  // ThreadSanitizer).
+  FakeClock clock;
 };
 
 TEST_F(CoordinatorTest, ManyHostsMergeIntoOneSortedList) {
