@@ -1,5 +1,7 @@
 #include "fetchwise/engine/Sources.h"
 
+#include <algorithm>
+
 namespace lan::fetchwise {
 
 std::vector<std::string> ParseSources(const std::string& text) {
@@ -40,11 +42,23 @@ std::vector<std::string> ParseSources(const std::string& text) {
   return sources;
 }
 
+namespace {
+
+// An unquoted "\\server" or "\\server\share" runs on to the next backslash, blanks included:
+// followed by another source it would swallow that one.
+bool RunsOn(const std::string& argument) {
+  return argument.compare(0, 2, "\\\\") == 0 && std::count(argument.begin() + 2, argument.end(), '\\') < 2;
+}
+
+}  // namespace
+
 std::string JoinSourceArguments(const std::vector<std::string>& arguments) {
   std::string text;
-  for (const std::string& a : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
     if (!text.empty()) text += ' ';
-    text += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
+    const bool quote = a.find(' ') != std::string::npos || (RunsOn(a) && i + 1 < arguments.size());
+    text += quote ? "\"" + a + "\"" : a;
   }
   return text;
 }

@@ -41,6 +41,15 @@ TEST(ParseSources, FolderPickerTextWithShiftSplitsIntoBothFolders) {
             (std::vector<std::string>{"/a b/c", "/d", "\\\\h\\s x\\f g"}));
 }
 
+TEST(ParseSources, ServerOrShareArgumentKeepsTheNextArgumentApart) {
+  // Unquoted, "\\host" and "\\host\share" run on to the next backslash, blanks included.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"\\\\host", "/d"}, {"\\\\host\\share", "\\\\other\\s\\f"}, {"/a", "\\\\host"}}) {
+    EXPECT_EQ(ParseSources(JoinSourceArguments(arguments)), arguments) << JoinSourceArguments(arguments);
+  }
+  EXPECT_EQ(JoinSourceArguments({"\\\\host\\share"}), "\\\\host\\share") << "alone it needs no quotes";
+}
+
 TEST(LogModel, StatusLinesAreReplacedAndLineBreaksGoBelow) {
   LogModel log;
   std::vector<std::string> finished;
