@@ -1,5 +1,7 @@
 #include "lanorama/ui/WindowPlacement.h"
 
+#include <cstdint>
+
 namespace lan::lanorama {
 
 namespace {
@@ -41,8 +43,11 @@ std::optional<WindowPlacement> WindowPlacement::FromBytes(const std::vector<uint
   p.showCommand = static_cast<uint32_t>(Get(bytes, 2));
   p.minPosition = QPoint(Get(bytes, 3), Get(bytes, 4));
   p.maxPosition = QPoint(Get(bytes, 5), Get(bytes, 6));
-  const int left = Get(bytes, 7), top = Get(bytes, 8);
-  p.normal = QRect(left, top, Get(bytes, 9) - left, Get(bytes, 10) - top);
+  // A rectangle turned inside out, empty or wider than an int could not be a window's.
+  const int64_t left = Get(bytes, 7), top = Get(bytes, 8);
+  const int64_t width = Get(bytes, 9) - left, height = Get(bytes, 10) - top;
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return std::nullopt;
+  p.normal = QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
   return p;
 }
 

@@ -22,7 +22,8 @@ struct WindowPlacement {
   QRect normal;
 
   std::vector<uint8_t> ToBytes() const;
-  // Nothing unless the record is exactly 44 bytes and says so in its length field.
+  // Nothing unless the record is exactly 44 bytes and says so in its length field, and its normal
+  // rectangle has a width and a height (right beyond left, bottom below top).
   static std::optional<WindowPlacement> FromBytes(const std::vector<uint8_t>& bytes);
 };
 

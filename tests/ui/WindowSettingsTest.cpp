@@ -116,6 +116,28 @@ class WindowSettingsTest : public QObject {
     QVERIFY(!WindowPlacement::FromBytes(bytes).has_value());
   }
 
+  void placementWithoutARealRectangleIsNotUsed_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("bottom");
+    QTest::newRow("right left of left") << 100 << 100 << -1 << 600;
+    QTest::newRow("bottom above top") << 100 << 100 << 900 << 99;
+    QTest::newRow("empty") << 100 << 100 << 100 << 600;
+    QTest::newRow("wider than an int") << INT32_MIN << 0 << INT32_MAX << 600;
+  }
+  void placementWithoutARealRectangleIsNotUsed() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, right);
+    QFETCH(int, bottom);
+    std::vector<uint8_t> bytes = WindowPlacement{}.ToBytes();
+    for (auto [field, value] : {std::pair{7, left}, {8, top}, {9, right}, {10, bottom}}) {
+      for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(field * 4 + i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+    }
+    QVERIFY(!WindowPlacement::FromBytes(bytes).has_value());
+  }
+
   void rebarStateLines() {
     const std::vector<BandState> bands{{128, 0, 0x101}, {59494, 300, 0x81}, {59392, -1, 0x109}};
     const std::string text = FormatRebarState(bands);
