@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 
 #include "common/text/Text.h"
 
@@ -23,6 +25,35 @@ std::optional<SmbCredentials> ServerCredentials::CredentialsFor(const std::strin
   return it->second;
 }
 
+SmbCredentials ParseCredentialsText(const std::string& text) {
+  auto trim = [](std::string_view s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    const size_t b = s.find_last_not_of(" \t\r");
+    return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
+  };
+  SmbCredentials c;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t newline = rest.find('\n');
+    const std::string_view line = rest.substr(0, newline);
+    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string key = trim(line.substr(0, eq));
+    const std::string value = trim(line.substr(eq + 1));
+    if (key == "username") c.user = value;
+    else if (key == "password") c.password = value;
+    else if (key == "domain") c.workgroup = value;
+  }
+  return c;
+}
+
+std::string CredentialsFileText(const SmbCredentials& c) {
+  std::string text = "username = " + c.user + "\npassword = " + c.password + "\n";
+  if (!c.workgroup.empty()) text += "domain = " + c.workgroup + "\n";
+  return text;
+}
+
 std::optional<SmbCredentials> LoadCredentialsFile(const std::string& path, std::string& error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -33,27 +64,14 @@ std::optional<SmbCredentials> LoadCredentialsFile(const std::string& path, std::
     error = "the credentials file " + path + " may be read by others; allow its owner only (chmod 600)";
     return std::nullopt;
   }
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the credentials file " + path;
     return std::nullopt;
   }
-  SmbCredentials c;
-  std::string line;
-  auto trim = [](std::string s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    const size_t b = s.find_last_not_of(" \t\r");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-  };
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = trim(line.substr(0, eq));
-    const std::string value = trim(line.substr(eq + 1));
-    if (key == "username") c.user = value;
-    else if (key == "password") c.password = value;
-    else if (key == "domain") c.workgroup = value;
-  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  SmbCredentials c = ParseCredentialsText(text.str());
   if (c.user.empty()) {
     error = "the credentials file " + path + " names no username";
     return std::nullopt;

@@ -55,6 +55,12 @@ class FixedCredentials final : public SmbCredentialsProvider {
   SmbCredentials credentials_;
 };
 
+// The fields of a credentials file's text: "username = ...", "password = ...", "domain = ..."
+// lines (smbclient's format); blanks around keys and values go, other lines are left out.
+SmbCredentials ParseCredentialsText(const std::string& text);
+// The text of a credentials file that holds these (the domain line only when there is one).
+std::string CredentialsFileText(const SmbCredentials& credentials);
+
 // Reads "username = ...", "password = ...", "domain = ..." lines (smbclient's format). Refused,
 // with the reason in `error`, when anyone but the file's owner may read it.
 std::optional<SmbCredentials> LoadCredentialsFile(const std::string& path, std::string& error);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/fs/SmbFileSystem.h"
+#include "common/net/SmbListerProtocol.h"
 #include "common/paths/Paths.h"
 
 extern char** environ;
@@ -26,18 +27,6 @@ constexpr int kStopCheckMs = 100;  // how often a waiting request looks at the s
 constexpr int kExitGraceMs = 1000;  // how long a helper may take to end after its input ends
 
 using Steady = std::chrono::steady_clock;
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    out.push_back(PercentDecode(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return out;
-}
 
 bool ReadLine(FILE* f, std::string& line) {
   line.clear();
@@ -73,13 +62,7 @@ class VectorListing final : public DirectoryListing {
   size_t next_ = 0;
 };
 
-void AnswerEntry(FILE* out, const DirEntry& e) {
-  std::fprintf(out, "E\t%d\t%lld\t%u\t%lld\t%s\t%s\t%llu\t%llu\n", static_cast<int>(e.kind),
-               static_cast<long long>(e.status.size), e.status.attributes,
-               static_cast<long long>(e.status.times.lastWrite), PercentEncode(e.name).c_str(),
-               PercentEncode(e.comment).c_str(), static_cast<unsigned long long>(e.status.device),
-               static_cast<unsigned long long>(e.status.inode));
-}
+void AnswerEntry(FILE* out, const DirEntry& e) { std::fputs(ListerEntryLine(e).c_str(), out); }
 
 // A folder's entries; each sub-folder carries the identity of the folder it leads to, so that
 // the walk can tell a link back to an ancestor from a new folder.
@@ -94,7 +77,7 @@ void AnswerListing(FILE* out, SmbFileSystem& fs, const std::string& folder, Dire
     }
     AnswerEntry(out, *e);
   }
-  std::fprintf(out, "Z\t%d\n", listing.Error());
+  std::fputs(ListerEndLine(listing.Error()).c_str(), out);
 }
 
 }  // namespace
@@ -122,8 +105,7 @@ std::unique_ptr<SmbLister> SmbLister::Start(const std::optional<SmbCredentials>&
   }
   std::unique_ptr<SmbLister> lister(new SmbLister(pid, sv[0], stop));
   if (credentials) {
-    lister->Send("C\t" + PercentEncode(credentials->workgroup) + "\t" + PercentEncode(credentials->user) +
-                 "\t" + PercentEncode(credentials->password) + "\n");
+    lister->Send(ListerRequestLine({"C", {credentials->workgroup, credentials->user, credentials->password}}));
   }
   return lister;
 }
@@ -209,7 +191,7 @@ bool SmbLister::ReadAnswerLine(std::string& line) {
 }
 
 void SmbLister::SetHostAddress(const std::string& host, const std::string& address) {
-  Send("A\t" + PercentEncode(host) + "\t" + PercentEncode(address) + "\n");
+  Send(ListerRequestLine({"A", {host, address}}));
 }
 
 FsResult<std::vector<DirEntry>> SmbLister::Request(const std::string& line) {
@@ -217,40 +199,31 @@ FsResult<std::vector<DirEntry>> SmbLister::Request(const std::string& line) {
   if (!Send(line)) return {{}, lost_};
   std::string answer;
   while (ReadAnswerLine(answer)) {
-    std::vector<std::string> f = Fields(answer);
-    if (f[0] == "Z") {
-      r.error = f.size() > 1 ? std::atoi(f[1].c_str()) : EIO;
+    std::optional<ListerAnswer> a = ParseListerAnswer(answer);
+    if (!a) continue;
+    if (a->end) {
+      r.error = a->error;
       // A server that let a request time out is not asked again: the host is lost.
       if (r.error == ETIMEDOUT) GiveUp(ETIMEDOUT);
       return r;
     }
-    if (f[0] != "E" || f.size() < 9) continue;
-    DirEntry e;
-    e.kind = static_cast<EntryKind>(std::atoi(f[1].c_str()));
-    e.status.size = std::atoll(f[2].c_str());
-    e.status.attributes = static_cast<uint32_t>(std::strtoul(f[3].c_str(), nullptr, 10));
-    e.status.times.lastWrite = std::atoll(f[4].c_str());
-    e.name = f[5];
-    e.comment = f[6];
-    e.status.device = std::strtoull(f[7].c_str(), nullptr, 10);
-    e.status.inode = std::strtoull(f[8].c_str(), nullptr, 10);
-    r.value.push_back(std::move(e));
+    r.value.push_back(std::move(a->entry));
   }
   return {{}, lost_};
 }
 
 FsResult<std::vector<DirEntry>> SmbLister::Shares(const std::string& host) {
-  return Request("S\t" + PercentEncode(host) + "\n");
+  return Request(ListerRequestLine({"S", {host}}));
 }
 
 FsResult<std::unique_ptr<DirectoryListing>> SmbLister::List(const std::string& folder) {
-  FsResult<std::vector<DirEntry>> r = Request("L\t" + PercentEncode(folder) + "\n");
+  FsResult<std::vector<DirEntry>> r = Request(ListerRequestLine({"L", {folder}}));
   if (!r.ok()) return {nullptr, r.error};
   return {std::make_unique<VectorListing>(std::move(r.value)), 0};
 }
 
 FsResult<FileStatus> SmbLister::Status(const std::string& path) {
-  FsResult<std::vector<DirEntry>> r = Request("T\t" + PercentEncode(path) + "\n");
+  FsResult<std::vector<DirEntry>> r = Request(ListerRequestLine({"T", {path}}));
   if (!r.ok()) return {{}, r.error};
   if (r.value.empty()) return {{}, EIO};
   return {r.value.front().status, 0};
@@ -261,30 +234,33 @@ int SmbLister::Serve(FILE* in, FILE* out) {
   std::unique_ptr<SmbFileSystem> fs;
   std::string line;
   while (ReadLine(in, line)) {
-    std::vector<std::string> f = Fields(line);
-    if (f[0] == "C" && f.size() >= 4 && !fs) {
-      credentials = std::make_shared<FixedCredentials>(SmbCredentials{f[1], f[2], f[3]});
-    } else if (f[0] == "A" && f.size() >= 3) {
-      SmbFileSystem::SetHostAddress(f[1], f[2]);
-    } else if ((f[0] == "S" || f[0] == "L" || f[0] == "T") && f.size() >= 2) {
+    const std::optional<ListerRequest> request = ParseListerRequest(line);
+    if (!request) continue;
+    const std::string& word = request->word;
+    const std::vector<std::string>& f = request->arguments;
+    if (word == "C") {
+      if (!fs) credentials = std::make_shared<FixedCredentials>(SmbCredentials{f[0], f[1], f[2]});
+    } else if (word == "A") {
+      SmbFileSystem::SetHostAddress(f[0], f[1]);
+    } else {
       if (!fs) fs = std::make_unique<SmbFileSystem>(credentials);
-      if (f[0] == "T") {
-        FsResult<FileStatus> st = fs->Status(f[1]);
+      if (word == "T") {
+        FsResult<FileStatus> st = fs->Status(f[0]);
         if (st.ok()) {
           DirEntry e;
           e.kind = EntryKind::Other;
           e.status = st.value;
           AnswerEntry(out, e);
         }
-        std::fprintf(out, "Z\t%d\n", st.error);
+        std::fputs(ListerEndLine(st.error).c_str(), out);
       } else {
-        const std::string folder = f[0] == "S" ? "\\\\" + f[1] : f[1];
+        const std::string folder = word == "S" ? "\\\\" + f[0] : f[0];
         auto listing = fs->List(folder);
         if (!listing.ok()) {
-          std::fprintf(out, "Z\t%d\n", listing.error);
-        } else if (f[0] == "S") {
+          std::fputs(ListerEndLine(listing.error).c_str(), out);
+        } else if (word == "S") {
           while (std::optional<DirEntry> e = listing.value->Next()) AnswerEntry(out, *e);
-          std::fprintf(out, "Z\t%d\n", listing.value->Error());
+          std::fputs(ListerEndLine(listing.value->Error()).c_str(), out);
         } else {
           AnswerListing(out, *fs, folder, *listing.value);
         }

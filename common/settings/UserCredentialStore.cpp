@@ -65,8 +65,7 @@ bool WriteFile(const SmbCredentials& c, std::string& error) {
     error = "cannot write in " + folder + ": " + std::strerror(errno);
     return false;
   }
-  std::string text = "username = " + c.user + "\npassword = " + c.password + "\n";
-  if (!c.workgroup.empty()) text += "domain = " + c.workgroup + "\n";
+  std::string text = CredentialsFileText(c);
   bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
   const int writeErrno = errno;
   explicit_bzero(text.data(), text.size());
@@ -116,22 +115,6 @@ bool HasOuterBlank(const std::string& s) {
   return !s.empty() && (blank(s.front()) || blank(s.back()));
 }
 
-// What stands in the way of keeping these credentials (never the password itself).
-std::string Refusal(const SmbCredentials& c) {
-  if (c.user.empty()) return "a user name is needed";
-  struct Field {
-    const char* name;
-    const std::string& value;
-  };
-  for (const Field& f : {Field{"user name", c.user}, Field{"domain", c.workgroup}, Field{"password", c.password}}) {
-    if (HasLineBreakOrNul(f.value)) return std::string("the ") + f.name + " holds a line break, which cannot be kept";
-    if (HasOuterBlank(f.value)) {
-      return std::string("the ") + f.name + " begins or ends with a blank, which cannot be kept";
-    }
-  }
-  return {};
-}
-
 std::optional<SmbCredentials> Load(std::string& error, std::string* place) {
   error.clear();
   SecretServiceKeyring keyring;
@@ -162,7 +145,7 @@ std::string UserCredentialsPlace() {
 }
 
 bool SaveUserCredentials(const SmbCredentials& credentials, std::string& error) {
-  error = Refusal(credentials);
+  error = CredentialsRefusal(credentials);
   if (!error.empty()) return false;
   SecretServiceKeyring keyring;
   std::string why;
@@ -184,6 +167,21 @@ bool ForgetUserCredentials(std::string& error) {
     return false;
   }
   return fileGone;
+}
+
+std::string CredentialsRefusal(const SmbCredentials& c) {
+  if (c.user.empty()) return "a user name is needed";
+  struct Field {
+    const char* name;
+    const std::string& value;
+  };
+  for (const Field& f : {Field{"user name", c.user}, Field{"domain", c.workgroup}, Field{"password", c.password}}) {
+    if (HasLineBreakOrNul(f.value)) return std::string("the ") + f.name + " holds a line break, which cannot be kept";
+    if (HasOuterBlank(f.value)) {
+      return std::string("the ") + f.name + " begins or ends with a blank, which cannot be kept";
+    }
+  }
+  return {};
 }
 
 }  // namespace lan

@@ -24,6 +24,9 @@ std::optional<SmbCredentials> LoadUserCredentials(std::string& error, std::strin
 // could not give it back).
 bool SaveUserCredentials(const SmbCredentials& credentials, std::string& error);
 
+// Why these could not be kept (the rule above; never the password itself), or empty.
+std::string CredentialsRefusal(const SmbCredentials& credentials);
+
 // Removes them from the Secret Service and the file; true also when nothing was stored.
 bool ForgetUserCredentials(std::string& error);
 
