@@ -1,5 +1,6 @@
 #include "ui/TemplateDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +31,9 @@ bool TakesNameFromLabel(ControlKind kind) {
 
 }  // namespace
 
-TemplateDialog::TemplateDialog(const DialogTemplate& t, QWidget* parent)
-    : QDialog(parent), templateId_(t.id), units_(DialogUnits::ForFont(DialogFont(t))) {
+TemplateDialog::TemplateDialog(const DialogTemplate& t, QWidget* parent, ControlFactory factory)
+    : QDialog(parent), factory_(std::move(factory)), templateId_(t.id),
+      units_(DialogUnits::ForFont(DialogFont(t))) {
   setFont(DialogFont(t));
   setWindowTitle(t.caption);
   setAccessibleName(t.caption);
@@ -50,7 +52,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, QWidget* parent)
       labelBefore->setBuddy(w);
     }
     if (c.kind == ControlKind::GroupBox) groups.push_back(w);
-    labelBefore = c.kind == ControlKind::Label ? static_cast<QLabel*>(w) : labelBefore;
+    if (c.kind == ControlKind::Label) labelBefore = qobject_cast<QLabel*>(w);  // null for a made line
     previous = w;
   }
   // A group box frames the controls after it; it must not cover them.
@@ -62,9 +64,10 @@ QWidget* TemplateDialog::Control(int id) const {
 }
 
 QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
-  QWidget* w = nullptr;
+  QWidget* w = factory_ ? factory_(c, this) : nullptr;
   QRect rect = units_.ToPixels(c.rect);
-  switch (c.kind) {
+  if (w != nullptr) PrepareMadeControl(w, c, rect);
+  else switch (c.kind) {
     case ControlKind::Label: {
       auto* label = new QLabel(c.text, this);
       label->setWordWrap(true);
@@ -129,6 +132,23 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
   if (c.hidden) w->hide();
   if (c.disabled) w->setEnabled(false);
   return w;
+}
+
+void TemplateDialog::PrepareMadeControl(QWidget* w, const ControlTemplate& c, QRect& rect) {
+  w->setParent(this);
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(c.text);
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    button->setAutoDefault(false);
+    button->setDefault(c.kind == ControlKind::DefaultButton);
+    if (c.id == IDOK) connect(button, &QPushButton::clicked, this, &QDialog::accept);
+    if (c.id == IDCANCEL) connect(button, &QPushButton::clicked, this, &QDialog::reject);
+  }
+  if (auto* label = qobject_cast<QLabel*>(w)) label->setText(c.text);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->setEditable(c.kind == ControlKind::EditComboBox);
+    rect.setHeight(combo->sizeHint().height());
+  }
+  if (auto* bar = qobject_cast<QProgressBar*>(w)) bar->setTextVisible(false);
 }
 
 }  // namespace lan::ui

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 
 #include "ui/DialogTemplate.h"
 #include "ui/DialogUnits.h"
@@ -14,7 +15,13 @@ namespace lan::ui {
 class TemplateDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+  // Makes a control as a class of the window's own (an owner-drawn button, a path box that
+  // takes drops); null leaves it to the template's kind. A made button still gets its text and
+  // default state, a combo box its edit field, a progress bar no text.
+  using ControlFactory = std::function<QWidget*(const ControlTemplate& control, QWidget* parent)>;
+
+  explicit TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr,
+                          ControlFactory factory = {});
 
   int templateId() const { return templateId_; }
   const DialogUnits& units() const { return units_; }
@@ -28,6 +35,9 @@ class TemplateDialog : public QDialog {
 
  private:
   QWidget* MakeControl(const ControlTemplate& control);
+  void PrepareMadeControl(QWidget* made, const ControlTemplate& control, QRect& rect);
+
+  ControlFactory factory_;
 
   int templateId_;
   DialogUnits units_;

@@ -1,0 +1,650 @@
+#include "blockmule/ui/CBlockmuleDlg.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWindow>
+
+#include "blockmule/ui/BlockmuleDialog.h"
+#include "blockmule/ui/BlockmuleIds.h"
+#include "blockmule/ui/BlockmuleTray.h"
+#include "blockmule/ui/CAboutDlg.h"
+#include "blockmule/ui/CPathComboBox.h"
+#include "blockmule/ui/DialogCopyUi.h"
+#include "blockmule/ui/SendToShortcut.h"
+#include "blockmule/ui/controls/CBarProgress.h"
+#include "blockmule/ui/controls/CFoldButton.h"
+#include "blockmule/ui/controls/CHoverButton.h"
+#include "blockmule/ui/controls/CRoundButton.h"
+#include "common/clock/Clock.h"
+#include "ui/AccessibleNames.h"
+#include "ui/MessageBox.h"
+
+namespace lan::blockmule {
+
+namespace {
+
+constexpr int kBarRange = 512;
+constexpr int kMaxBlockNumber = 32767;
+
+QString DefaultFolderPicker(QWidget* parent, const QString& title, const QString& start) {
+  return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+QString DefaultOpenPicker(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), {},
+                                      QStringLiteral("All Files (*)"));
+}
+
+QString DefaultSavePicker(QWidget* parent, const QString& proposed) {
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), proposed,
+                                      QStringLiteral("All Files (*)"));
+}
+
+// A field's text as an unsigned number; text that is no number, or too big, reads as 0.
+uint32_t UnsignedOf(const QString& text) {
+  bool ok = false;
+  const qulonglong n = text.trimmed().toULongLong(&ok);
+  return ok && n <= 0xFFFFFFFFull ? static_cast<uint32_t>(n) : 0;
+}
+
+// The name "Select Destination" proposes: the source's own name, else its text after the last
+// backslash, slash or colon.
+QString ProposedName(const QString& source) {
+  if (std::optional<std::string> name = SourceName(source.toStdString())) {
+    return QString::fromStdString(*name);
+  }
+  const qsizetype cut = std::max({source.lastIndexOf(QLatin1Char('\\')), source.lastIndexOf(QLatin1Char('/')),
+                                  source.lastIndexOf(QLatin1Char(':'))});
+  return source.mid(cut + 1);
+}
+
+}  // namespace
+
+QWidget* CBlockmuleDlg::MakeControl(const ui::ControlTemplate& c, QWidget* parent) {
+  switch (c.id) {
+    case IDC_SELECT_SOURCE:
+    case IDC_SELECT_DEST:
+    case IDC_CLEAR_PATHS:
+    case IDC_ABOUT:
+    case IDC_SENDTO:
+      return new CHoverButton(parent);
+    case IDC_COPY:
+    case IDC_STOP:
+      return new CRoundButton(parent);
+    case IDC_MORE:
+      return new CFoldButton(parent);
+    case IDC_FILE_PROGRESS:
+    case IDC_TOTAL_PROGRESS:
+      return new CBarProgress(parent);
+    case IDC_SOURCE_PATH:
+      return new CPathComboBox(CPathComboBox::Kind::Source, parent);
+    case IDC_DEST_PATH:
+      return new CPathComboBox(CPathComboBox::Kind::Destination, parent);
+    case IDC_BLOCK_SPIN: {
+      // Up-down arrows: a scroll bar no taller than its two arrows, the up arrow counting up.
+      auto* arrows = new QScrollBar(Qt::Vertical, parent);
+      arrows->setInvertedAppearance(true);
+      arrows->setInvertedControls(false);
+      arrows->setRange(0, kMaxBlockNumber);
+      arrows->setPageStep(1);
+      return arrows;
+    }
+    case IDC_COMPARE:
+    case IDC_BRING:
+    case IDC_TRAY:
+    case IDC_STAY_ON_TOP: {
+      // Push-like check boxes: buttons that stay pressed while on.
+      auto* toggle = new QPushButton(parent);
+      toggle->setCheckable(true);
+      return toggle;
+    }
+    default:
+      break;
+  }
+  if (c.id == ui::IDC_STATIC && c.text.isEmpty()) {
+    auto* line = new QFrame(parent);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    return line;
+  }
+  return nullptr;
+}
+
+CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString& sourcePath,
+                             QWidget* parent)
+    : ui::TemplateDialog(BlockmuleDialogTemplate(), parent, &CBlockmuleDlg::MakeControl),
+      store_(store),
+      fs_(fs),
+      ui_(std::make_unique<DialogCopyUi>(*this)),
+      copier_(*ui_, fs_, SystemClock::Instance(), store_, settings_, sources_, dests_),
+      tray_(new BlockmuleTray(this)),
+      pickers_{DefaultFolderPicker, DefaultOpenPicker, DefaultSavePicker} {
+  // A main window of its own: caption, window menu, minimise, no maximise.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(BlockmuleIcon());
+
+  // The owner-drawn controls take their shape from the geometry they were given.
+  Control<CRoundButton>(IDC_COPY)->Bind();
+  Control<CRoundButton>(IDC_STOP)->Bind();
+  Control<CFoldButton>(IDC_MORE)->Bind();
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) Control<QProgressBar>(id)->setRange(0, kBarRange);
+  // The etched line needs two pixel rows to show its groove.
+  for (QFrame* line : findChildren<QFrame*>(ui::ControlName(ui::IDC_STATIC), Qt::FindDirectChildrenOnly)) {
+    if (line->frameShape() == QFrame::HLine) line->setGeometry(line->x(), line->y() - 1, line->width(), 3);
+  }
+  for (int id : {IDC_PERCENT, IDC_FILES}) {
+    auto* text = Control<QLabel>(id);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(false);
+    text->setTextFormat(Qt::PlainText);
+    text->setAccessibleName({});  // read as what it shows now
+  }
+  for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+  }
+  // Digits only, as the numeric edits of the template.
+  for (int id : {IDC_BLOCK_SIZE, IDC_BLOCK_NUMBER, IDC_HEADER_SIZE, IDC_RECONNECT_TIME, IDC_BUFFER_SIZE}) {
+    Field(id)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+  }
+  // Names for what has no text of its own to be read by.
+  sourceBox().setAccessibleName(QStringLiteral("Source path"));
+  destBox().setAccessibleName(QStringLiteral("Destination path"));
+  Control(IDC_FILE_PROGRESS)->setAccessibleName(QStringLiteral("File progress"));
+  Control(IDC_TOTAL_PROGRESS)->setAccessibleName(QStringLiteral("Total progress"));
+  Control(IDC_BLOCK_SPIN)->setAccessibleName(QStringLiteral("Block number up-down"));
+  for (const auto& [id, tip] : BlockmuleTooltips()) {
+    Control(id)->setToolTip(tip);
+    Control(id)->setAccessibleDescription(tip);
+  }
+
+  connect(Control<QPushButton>(IDC_SELECT_SOURCE), &QPushButton::clicked, this, &CBlockmuleDlg::OnSelectSource);
+  connect(Control<QPushButton>(IDC_SELECT_DEST), &QPushButton::clicked, this, &CBlockmuleDlg::OnSelectDestination);
+  connect(Control<QPushButton>(IDC_COPY), &QPushButton::clicked, this, &CBlockmuleDlg::OnCopy);
+  connect(Control<QPushButton>(IDC_STOP), &QPushButton::clicked, this, &CBlockmuleDlg::OnStop);
+  connect(Control<QCheckBox>(IDC_COPY_DIRECTORY), &QCheckBox::clicked, this, &CBlockmuleDlg::OnCopyDirectory);
+  connect(Control<QCheckBox>(IDC_COPY_BLOCK), &QCheckBox::clicked, this, &CBlockmuleDlg::OnCopyBlock);
+  connect(Control<QPushButton>(IDC_CLEAR_PATHS), &QPushButton::clicked, this, &CBlockmuleDlg::OnClearPathLists);
+  connect(Control<QPushButton>(IDC_MORE), &QPushButton::clicked, this, &CBlockmuleDlg::OnFold);
+  connect(Control<QPushButton>(IDC_ABOUT), &QPushButton::clicked, this, &CBlockmuleDlg::OnAbout);
+  connect(Control<QPushButton>(IDC_SENDTO), &QPushButton::clicked, this, &CBlockmuleDlg::OnSendTo);
+  connect(Control<QPushButton>(IDC_COMPARE), &QPushButton::clicked, this, [this] { StoreSwitch(IDC_COMPARE, "Compare"); });
+  connect(Control<QPushButton>(IDC_TRAY), &QPushButton::clicked, this, [this] { StoreSwitch(IDC_TRAY, "Tray"); });
+  connect(Control<QPushButton>(IDC_BRING), &QPushButton::clicked, this, [this] { StoreSwitch(IDC_BRING, "Bring"); });
+  connect(Control<QPushButton>(IDC_STAY_ON_TOP), &QPushButton::clicked, this, [this] {
+    StoreSwitch(IDC_STAY_ON_TOP, "StayOnTop");
+    ApplyStayOnTop();
+  });
+  for (CPathComboBox* box : {&sourceBox(), &destBox()}) {
+    connect(box, &QComboBox::editTextChanged, this, &CBlockmuleDlg::TakePathTexts);
+    connect(box, &CPathComboBox::pathDropped, this, &CBlockmuleDlg::TakePathTexts);
+  }
+  for (int id : {IDC_BLOCK_SIZE, IDC_BLOCK_NUMBER, IDC_HEADER_SIZE}) {
+    connect(Field(id), &QLineEdit::textChanged, this, &CBlockmuleDlg::BlockFieldsChanged);
+  }
+  auto* arrows = Control<QScrollBar>(IDC_BLOCK_SPIN);
+  connect(arrows, &QScrollBar::valueChanged, this,
+          [this](int value) { Field(IDC_BLOCK_NUMBER)->setText(QString::number(value)); });
+  // Up and down in the block number field step it as the arrows do.
+  Field(IDC_BLOCK_NUMBER)->installEventFilter(this);
+  // The buffer size and reconnect time are taken when their field loses the focus.
+  Field(IDC_BUFFER_SIZE)->installEventFilter(this);
+  Field(IDC_RECONNECT_TIME)->installEventFilter(this);
+
+  tray_->SetHaltedQuery([this] { return copier_.state().halted.load(); });
+  tray_->FollowCaption(this);
+  connect(tray_, &BlockmuleTray::aboutRequested, this, &CBlockmuleDlg::OnAbout);
+  connect(tray_, &BlockmuleTray::stopRequested, this, &CBlockmuleDlg::OnStop);
+  connect(tray_, &BlockmuleTray::exitRequested, this, &CBlockmuleDlg::OnExit);
+  connect(tray_, &BlockmuleTray::restoreRequested, this, &CBlockmuleDlg::RestoreFromTray);
+
+  // Dialog start: block fields, the source from the command line, the settings, the fold.
+  Field(IDC_BLOCK_SIZE)->setText(QStringLiteral("102400"));
+  Field(IDC_BLOCK_NUMBER)->setText(QStringLiteral("0"));
+  Field(IDC_HEADER_SIZE)->setText(QStringLiteral("1"));
+  LoadSettings();
+  sourceBox().setEditText(sourcePath);
+  TakePathTexts();
+  setFixedSize(width(), units().ToPixelsY(kFoldedHeightDu));
+  expanded_ = false;
+  auto* more = Control<QPushButton>(IDC_MORE);
+  QPalette green = more->palette();
+  green.setColor(QPalette::Button, QColor(0, 255, 0));
+  more->setPalette(green);
+  Control<CFoldButton>(IDC_MORE)->setUnfolded(false);
+  sourceBox().setFocus();
+}
+
+CBlockmuleDlg::~CBlockmuleDlg() {
+  // Normally no command runs when the window goes; if one does, it stops and its calls into the
+  // window return at once.
+  copier_.state().halted = true;
+  ui_->Shutdown();
+}
+
+QLineEdit* CBlockmuleDlg::Field(int id) const { return Control<QLineEdit>(id); }
+CPathComboBox& CBlockmuleDlg::sourceBox() const { return *Control<CPathComboBox>(IDC_SOURCE_PATH); }
+CPathComboBox& CBlockmuleDlg::destBox() const { return *Control<CPathComboBox>(IDC_DEST_PATH); }
+
+void CBlockmuleDlg::LoadSettings() {
+  if (std::optional<std::string> failure = settings_.Load(store_, sources_, dests_)) {
+    ui::ShowMessageBox(this, QString::fromStdString(*failure), QApplication::applicationName(),
+                       ui::Buttons::Ok, QMessageBox::Warning);
+    // Without a store the window still copies, with the defaults; never without a buffer.
+    if (settings_.buffer.empty() && !settings_.ApplyBufferSize(kDefaultBufferSize)) {
+      startFailed_ = true;
+      return;
+    }
+  }
+  Control<QPushButton>(IDC_COMPARE)->setChecked(settings_.compareBeginnings);
+  Control<QPushButton>(IDC_TRAY)->setChecked(settings_.minimizeToTray);
+  Control<QPushButton>(IDC_BRING)->setChecked(settings_.bringToFront);
+  Control<QPushButton>(IDC_STAY_ON_TOP)->setChecked(settings_.stayOnTop);
+  Field(IDC_BUFFER_SIZE)->setText(QString::number(settings_.bufferSize()));
+  Field(IDC_RECONNECT_TIME)->setText(QString::number(settings_.reconnectMinutes));
+  sourceBox().ShowHistory(sources_);
+  destBox().ShowHistory(dests_);
+  ApplyStayOnTop();
+}
+
+// --- Paths -------------------------------------------------------------------------------------
+
+void CBlockmuleDlg::TakePathTexts() {
+  sourcePath_ = sourceBox().currentText();
+  destPath_ = destBox().currentText();
+  UpdateCopyEnabled();
+}
+
+void CBlockmuleDlg::UpdateCopyEnabled() {
+  Control(IDC_COPY)->setEnabled(!sourcePath_.isEmpty() && !destPath_.isEmpty() &&
+                                Control(IDC_SELECT_SOURCE)->isEnabled());
+}
+
+void CBlockmuleDlg::OnSelectSource() {
+  QString chosen;
+  if (copier_.state().directoryMode) {
+    chosen = pickers_.folder(this, QStringLiteral("Select Source Directory"), lastSourceFolder_);
+    if (!chosen.isEmpty()) lastSourceFolder_ = chosen;
+  } else {
+    chosen = pickers_.openFile(this);
+  }
+  if (!chosen.isEmpty()) sourceBox().setEditText(chosen);
+  TakePathTexts();
+}
+
+void CBlockmuleDlg::OnSelectDestination() {
+  QString chosen;
+  const QString source = sourceBox().currentText().left(260);
+  if (copier_.state().directoryMode) {
+    const QString folder =
+        pickers_.folder(this, QStringLiteral("Select Destination Directory"), lastDestFolder_);
+    if (!folder.isEmpty()) {
+      lastDestFolder_ = folder;
+      // The copy lands in a folder of the source folder's name.
+      const std::optional<std::string> inside = DestinationIn(folder.toStdString(), source.toStdString());
+      chosen = inside ? QString::fromStdString(*inside) : folder;
+    }
+  } else {
+    chosen = pickers_.saveFile(this, ProposedName(source));
+  }
+  if (!chosen.isEmpty()) destBox().setEditText(chosen);
+  TakePathTexts();
+}
+
+// --- Copy and Stop -----------------------------------------------------------------------------
+
+void CBlockmuleDlg::OnCopy() {
+  // One command at a time: a second Copy (a double click, Enter again) while one runs is ignored.
+  if (commandRunning_) return;
+  TakePathTexts();
+  TransferState& state = copier_.state();
+  state.sourcePath = sourcePath_.toStdString();
+  state.destPath = destPath_.toStdString();
+  BlockFieldsChanged();
+  commandRunning_ = true;
+  copier_.OnCopy();
+  commandRunning_ = false;
+  sourceBox().ShowHistory(sources_);
+  destBox().ShowHistory(dests_);
+  tray_->SetProgress(-1);
+  // Fields changed during the copy take effect now that no worker reads the settings.
+  ApplyBufferField();
+  StoreReconnectField();
+  if (state.closeRequested) EndAfterCloseRequest();
+}
+
+void CBlockmuleDlg::OnStop() { copier_.OnStop(); }
+
+void CBlockmuleDlg::SetCopyRunning(bool running) {
+  const TransferState& state = copier_.state();
+  for (int id : {IDC_SELECT_SOURCE, IDC_SELECT_DEST, IDC_SOURCE_PATH, IDC_DEST_PATH, IDC_CLEAR_PATHS,
+                 IDC_BUFFER_SIZE, IDC_RECONNECT_TIME}) {
+    Control(id)->setEnabled(!running);
+  }
+  Control(IDC_COPY_DIRECTORY)->setEnabled(!running && !state.blockMode);
+  Control(IDC_COPY_BLOCK)->setEnabled(!running && !state.directoryMode);
+  if (running) {
+    Control(IDC_COPY)->setEnabled(false);
+  } else {
+    UpdateCopyEnabled();
+    tray_->SetProgress(-1);
+  }
+}
+
+void CBlockmuleDlg::SetStaticText(int id, const QString& text) {
+  if (auto* label = Control<QLabel>(id)) label->setText(text);
+}
+
+void CBlockmuleDlg::SetProgress(int bar, int position) {
+  if (auto* progress = Control<QProgressBar>(bar)) progress->setValue(std::clamp(position, 0, kBarRange));
+  if (bar == IDC_TOTAL_PROGRESS && commandRunning_) tray_->SetProgress(position * 100 / kBarRange);
+}
+
+void CBlockmuleDlg::OnCopyDirectory() {
+  TransferState& state = copier_.state();
+  state.directoryMode = Control<QCheckBox>(IDC_COPY_DIRECTORY)->isChecked();
+  if (state.directoryMode) {
+    Control<QCheckBox>(IDC_COPY_BLOCK)->setChecked(false);
+    state.blockMode = false;
+    for (int id : {IDC_BLOCK_SIZE, IDC_BLOCK_NUMBER, IDC_BLOCK_SPIN, IDC_HEADER_SIZE}) Control(id)->setEnabled(false);
+  }
+  Control(IDC_COPY_BLOCK)->setEnabled(!state.directoryMode && !commandRunning_);
+}
+
+void CBlockmuleDlg::OnCopyBlock() {
+  TransferState& state = copier_.state();
+  state.blockMode = Control<QCheckBox>(IDC_COPY_BLOCK)->isChecked();
+  if (state.blockMode) {
+    Control<QCheckBox>(IDC_COPY_DIRECTORY)->setChecked(false);
+    state.directoryMode = false;
+  }
+  for (int id : {IDC_BLOCK_SIZE, IDC_BLOCK_NUMBER, IDC_BLOCK_SPIN, IDC_HEADER_SIZE}) {
+    Control(id)->setEnabled(state.blockMode);
+  }
+  Control(IDC_COPY_DIRECTORY)->setEnabled(!state.blockMode && !commandRunning_);
+}
+
+void CBlockmuleDlg::BlockFieldsChanged() {
+  // Read by each pass when it starts (the fields stay enabled during a copy).
+  copier_.headerKBField = UnsignedOf(Field(IDC_HEADER_SIZE)->text());
+  copier_.blockKBField = UnsignedOf(Field(IDC_BLOCK_SIZE)->text());
+  const uint32_t number = UnsignedOf(Field(IDC_BLOCK_NUMBER)->text());
+  copier_.blockNumberField = number;
+  auto* arrows = Control<QScrollBar>(IDC_BLOCK_SPIN);
+  const QSignalBlocker quiet(arrows);
+  arrows->setValue(static_cast<int>(std::min<uint32_t>(number, kMaxBlockNumber)));
+}
+
+// --- Settings ----------------------------------------------------------------------------------
+
+void CBlockmuleDlg::StoreSwitch(int id, const char* name) {
+  if (!settings_.StoreSwitch(store_, name, Control<QPushButton>(id)->isChecked())) {
+    ui::ShowMessageBox(this, QString::fromUtf8(kSettingsError), QApplication::applicationName(),
+                       ui::Buttons::Ok, QMessageBox::Warning);
+  }
+}
+
+void CBlockmuleDlg::ApplyStayOnTop() {
+  // In or out of the topmost band without moving, resizing or activating the window.
+  const bool on = settings_.stayOnTop;
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+  const QRect place = geometry();
+  const bool shown = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the window
+  setGeometry(place);
+  if (shown) {
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+  }
+}
+
+std::optional<uint32_t> CBlockmuleDlg::RangedField(int id, uint32_t min, uint32_t max) {
+  QLineEdit* field = Field(id);
+  bool ok = false;
+  const qulonglong n = field->text().trimmed().toULongLong(&ok);
+  if (ok && n >= min && n <= max) return static_cast<uint32_t>(n);
+  if (applyingField_) return std::nullopt;
+  applyingField_ = true;  // the box takes the focus from the field: no second message for that
+  ui::ShowMessageBox(this, QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max),
+                     QApplication::applicationName(), ui::Buttons::Ok, QMessageBox::Warning);
+  applyingField_ = false;
+  field->setFocus();
+  field->selectAll();
+  return std::nullopt;
+}
+
+void CBlockmuleDlg::ApplyBufferField() {
+  if (commandRunning_ || applyingField_) return;  // the worker reads the buffer
+  if (Field(IDC_BUFFER_SIZE)->text() == QString::number(settings_.bufferSize())) return;
+  std::optional<uint32_t> bytes = RangedField(IDC_BUFFER_SIZE, kMinBufferSize, kMaxBufferSize);
+  if (!bytes) return;
+  if (!settings_.ApplyBufferSize(*bytes)) {
+    ui::ShowMessageBox(this, QString::fromUtf8(kNoBufferMemoryTrySmaller), QApplication::applicationName(),
+                       ui::Buttons::Ok, QMessageBox::Warning);
+  }
+}
+
+void CBlockmuleDlg::StoreReconnectField() {
+  if (commandRunning_ || applyingField_) return;  // the worker reads the reconnect time
+  if (Field(IDC_RECONNECT_TIME)->text() == QString::number(settings_.reconnectMinutes)) return;
+  // An empty field is 0: the source is tried once more, then given up.
+  const uint32_t minutes = Field(IDC_RECONNECT_TIME)->text().isEmpty()
+                               ? 0
+                               : RangedField(IDC_RECONNECT_TIME, 0, kMaxReconnectMinutes)
+                                     .value_or(settings_.reconnectMinutes);
+  if (!settings_.StoreReconnectTime(store_, minutes)) {
+    ui::ShowMessageBox(this, QString::fromUtf8(kSettingsError), QApplication::applicationName(),
+                       ui::Buttons::Ok, QMessageBox::Warning);
+  }
+}
+
+void CBlockmuleDlg::OnClearPathLists() {
+  if (ui::ShowMessageBox(this, QStringLiteral("Вы действительно хотите очистить список путей?"),
+                         QApplication::applicationName(), ui::Buttons::YesNo,
+                         QMessageBox::Question) != QMessageBox::Yes) {
+    return;
+  }
+  sources_.Clear();
+  dests_.Clear();
+  // The paths the copy uses stay: Copy stays as it was.
+  for (CPathComboBox* box : {&sourceBox(), &destBox()}) {
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->setEditText({});
+  }
+  if (!StorePathHistories(store_, sources_, dests_)) {
+    ui::ShowMessageBox(this, QString::fromUtf8(kSettingsError), QApplication::applicationName(),
+                       ui::Buttons::Ok, QMessageBox::Warning);
+  }
+}
+
+// --- Fold, About, SendTo -----------------------------------------------------------------------
+
+void CBlockmuleDlg::OnFold() {
+  expanded_ = !expanded_;
+  const int height = expanded_ ? units().ToPixelsY(BlockmuleDialogTemplate().size.height())
+                               : units().ToPixelsY(kFoldedHeightDu);
+  setFixedSize(width(), height);  // the top left stays where it is
+  Control<CFoldButton>(IDC_MORE)->setUnfolded(expanded_);
+}
+
+void CBlockmuleDlg::OnAbout() { CAboutDlg::Run(this); }
+
+void CBlockmuleDlg::OnSendTo() { CreateSendToShortcut(QCoreApplication::applicationFilePath()); }
+
+// --- Closing -----------------------------------------------------------------------------------
+
+void CBlockmuleDlg::OnExit() { accept(); }
+
+void CBlockmuleDlg::accept() {
+  RemoveTrayIcon();
+  TransferState& state = copier_.state();
+  if (commandRunning_) {
+    // The copy stops; the program ends once its worker has, as after a close request, so the
+    // window (out of the tray by now) stays reachable until then.
+    state.halted = true;
+    state.closeRequested = true;
+    return;
+  }
+  // The range checks of the dialog's data exchange; a value out of range keeps the window.
+  if (!RangedField(IDC_BUFFER_SIZE, kMinBufferSize, kMaxBufferSize)) return;
+  if (!RangedField(IDC_RECONNECT_TIME, 0, kMaxReconnectMinutes)) return;
+  ui::TemplateDialog::accept();
+}
+
+void CBlockmuleDlg::reject() {
+  // Escape and the Cancel command: nothing, unless the window was asked to close.
+  if (!copier_.state().closeRequested) return;
+  RemoveTrayIcon();
+  if (commandRunning_) {
+    copier_.state().halted = true;  // OnCopy ends the window once the worker has ended
+    return;
+  }
+  ui::TemplateDialog::reject();
+}
+
+void CBlockmuleDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  copier_.state().closeRequested = true;
+  reject();
+}
+
+void CBlockmuleDlg::EndAfterCloseRequest() {
+  RemoveTrayIcon();
+  ui::TemplateDialog::reject();
+}
+
+// --- Tray --------------------------------------------------------------------------------------
+
+void CBlockmuleDlg::changeEvent(QEvent* event) {
+  ui::TemplateDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && settings_.minimizeToTray &&
+      BlockmuleTray::available() && !inTray_) {
+    MinimizeToTray();
+  }
+}
+
+void CBlockmuleDlg::MinimizeToTray() {
+  if (!settings_.minimizeToTray || !BlockmuleTray::available()) {
+    showMinimized();
+    return;
+  }
+  tray_->Show(windowTitle());
+  inTray_ = true;
+  // Hidden once the minimise has been handled.
+  QMetaObject::invokeMethod(this, [this] { if (inTray_) hide(); }, Qt::QueuedConnection);
+}
+
+void CBlockmuleDlg::RestoreFromTray() {
+  showNormal();
+  raise();
+  activateWindow();
+  RemoveTrayIcon();
+}
+
+void CBlockmuleDlg::RemoveTrayIcon() {
+  if (inTray_) tray_->Hide();
+  inTray_ = false;
+}
+
+void CBlockmuleDlg::BringToFront() {
+  if (inTray_) {
+    RestoreFromTray();
+    return;
+  }
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+// --- Mouse: tooltips over disabled controls, dragging, the window menu ---------------------------
+
+bool CBlockmuleDlg::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // The dialog gets the tooltip request where a disabled control lies (Qt shows none for
+    // it): the first control of the relay list under the mouse speaks.
+    auto* help = static_cast<QHelpEvent*>(event);
+    for (int id : TooltipRelayIds()) {
+      QWidget* control = Control(id);
+      if (control != nullptr && control->isVisible() && control->geometry().contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), control->toolTip(), control);
+        return true;
+      }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  return ui::TemplateDialog::event(event);
+}
+
+bool CBlockmuleDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Losing the focus to a menu or another window leaves the field as it is.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      if (watched == Field(IDC_BUFFER_SIZE)) ApplyBufferField();
+      if (watched == Field(IDC_RECONNECT_TIME)) StoreReconnectField();
+    }
+  }
+  if (watched == Field(IDC_BLOCK_NUMBER) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      auto* arrows = Control<QScrollBar>(IDC_BLOCK_SPIN);
+      arrows->setValue(arrows->value() + (key == Qt::Key_Up ? 1 : -1));
+      return true;
+    }
+  }
+  return ui::TemplateDialog::eventFilter(watched, event);
+}
+
+void CBlockmuleDlg::contextMenuEvent(QContextMenuEvent* event) {
+  // Desktops do not let a program add to the window menu: the About entry is here instead.
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("window menu"));
+  QAction* about = menu.addAction(AboutCommandText(), this, &CBlockmuleDlg::OnAbout);
+  menu.setDefaultAction(about);
+  menu.exec(event->globalPos());
+}
+
+void CBlockmuleDlg::mousePressEvent(QMouseEvent* event) {
+  // Dragged from anywhere on the background, as by the caption.
+  if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) {
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    return;
+  }
+  ui::TemplateDialog::mousePressEvent(event);
+}
+
+void CBlockmuleDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) {
+    move(event->globalPosition().toPoint() - dragOffset_);
+    return;
+  }
+  ui::TemplateDialog::mouseMoveEvent(event);
+}
+
+void CBlockmuleDlg::mouseReleaseEvent(QMouseEvent* event) {
+  dragging_ = false;
+  ui::TemplateDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace lan::blockmule

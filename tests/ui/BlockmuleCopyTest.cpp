@@ -1,0 +1,326 @@
+// Copies driven through the block copier's window against real files: a whole file, a block,
+// a folder tree; Stop and a resumed second copy; a close request during a copy and during the
+// count of a tree; the messages a user sees, questions answered by the test.
+
+#include <QCheckBox>
+#include <QSignalSpy>
+
+#include "BlockmuleTestSupport.h"
+#include "blockmule/ui/BlockmuleTray.h"
+
+using namespace lan::blockmule;
+using bmtest::BoxAnswerer;
+using bmtest::Window;
+
+namespace {
+
+const QString kStopped = QStringLiteral("Копирование приостановлено");
+const QString kFileDone = QStringLiteral("Файл скопирован");
+
+struct Scratch {
+  QString Path(const QString& rel) const { return dir.filePath(rel); }
+  QTemporaryDir dir;
+};
+
+// Starts a copy as a user does: Enter on the default button, from the destination box.
+void PressEnterForCopy(Window& w) {
+  w.dialog->destBox().lineEdit()->setFocus();
+  QTest::keyClick(w.dialog->destBox().lineEdit(), Qt::Key_Return);
+}
+
+void Show(Window& w) {
+  w.dialog->show();
+  QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+}
+
+}  // namespace
+
+class BlockmuleCopyTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void aWholeFileByEnterIntoAFolderMadeOnTheQuestion() {
+    Scratch s;
+    const QString source = s.Path("My Films #1/100% \"a\" <b>x.avi");
+    const QString dest = s.Path("out/new folder/copy of <b>x.avi");
+    bmtest::WriteFile(source, 3 * 1048576 + 17);
+    Window w;
+    Show(w);
+    w.SetPaths(source, dest);
+    BoxAnswerer boxes;
+    PressEnterForCopy(w);
+    QCOMPARE(boxes.texts(), QStringList({QStringLiteral("Такого пути не существует. Создать каталог?"), kFileDone}));
+    QCOMPARE(boxes.seen()[0].caption, s.Path("out/new folder"));
+    QCOMPARE(boxes.seen()[1].caption, QStringLiteral("Blockmule"));
+    QCOMPARE(boxes.seen()[1].format, Qt::PlainText);
+    QCOMPARE(bmtest::ReadFile(dest), bmtest::ReadFile(source));
+    QCOMPARE(w.dialog->windowTitle(), QStringLiteral("Tinkerby"));
+    QCOMPARE(w.Text(IDC_FILES), QStringLiteral("1/1"));
+    QCOMPARE(w.Text(IDC_PERCENT), QStringLiteral("0%"));
+    QCOMPARE(w.Bar(IDC_FILE_PROGRESS), 0);
+    // The histories took both paths, newest on top, and the controls are back.
+    QCOMPARE(w.dialog->sourceBox().itemText(0), source);
+    QCOMPARE(w.dialog->destBox().itemText(0), dest);
+    QVERIFY(w.Button(IDC_COPY)->isEnabled() && w.Button(IDC_SELECT_SOURCE)->isEnabled());
+    QVERIFY(!w.dialog->commandRunning());
+  }
+
+  void aBlockBehindItsHeader() {
+    Scratch s;
+    const QString source = s.Path("big.bin");
+    const QString dest = s.Path("block.bin");
+    bmtest::WriteFile(source, 1048576);
+    Window w;
+    Show(w);
+    w.SetPaths(source, dest);
+    w.Control<QCheckBox>(IDC_COPY_BLOCK)->click();
+    w.Field(IDC_BLOCK_SIZE)->setText(QStringLiteral("100"));
+    w.Field(IDC_BLOCK_NUMBER)->setText(QStringLiteral("2"));
+    w.Field(IDC_HEADER_SIZE)->setText(QStringLiteral("1"));
+    BoxAnswerer boxes;
+    w.Button(IDC_COPY)->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Блок скопирован")});
+    const QByteArray all = bmtest::ReadFile(source);
+    QCOMPARE(bmtest::ReadFile(dest), all.left(1024) + all.mid(1024 + 2 * 102400, 102400));
+    // Block mode stays as it was: Copy Directory still off.
+    QVERIFY(!w.Control(IDC_COPY_DIRECTORY)->isEnabled());
+    QVERIFY(w.Field(IDC_BLOCK_SIZE)->isEnabled());
+  }
+
+  void aBlockSizeOfZeroIsRefused() {
+    Scratch s;
+    bmtest::WriteFile(s.Path("a.bin"), 4096);
+    Window w;
+    Show(w);
+    w.SetPaths(s.Path("a.bin"), s.Path("b.bin"));
+    w.Control<QCheckBox>(IDC_COPY_BLOCK)->click();
+    w.Field(IDC_BLOCK_SIZE)->setText(QStringLiteral("0"));
+    BoxAnswerer boxes;
+    w.Button(IDC_COPY)->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Размер блока должен быть больше 0")});
+    QVERIFY(!QFile::exists(s.Path("b.bin")));
+  }
+
+  void aFolderTreeWithItsEmptyFolders() {
+    Scratch s;
+    bmtest::WriteFile(s.Path("data/My Films/a b.avi"), 300000);
+    bmtest::WriteFile(s.Path("data/My Films/sub/#2 100%.txt"), 10);
+    bmtest::WriteFile(s.Path("data/My Films/sub/empty.txt"), 0);
+    QDir().mkpath(s.Path("data/My Films/no files"));
+    Window w;
+    w.dialog->SetPickers({[&](QWidget*, const QString&, const QString&) { return s.Path("backup"); },
+                          [](QWidget*) { return QString(); },
+                          [](QWidget*, const QString&) { return QString(); }});
+    QDir().mkpath(s.Path("backup"));
+    Show(w);
+    w.Control<QCheckBox>(IDC_COPY_DIRECTORY)->click();
+    w.dialog->sourceBox().setEditText(s.Path("data/My Films"));
+    w.Button(IDC_SELECT_DEST)->click();
+    QCOMPARE(w.dialog->destPath(), s.Path("backup/My Films"));
+    BoxAnswerer boxes;
+    PressEnterForCopy(w);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Все файлы успешно скопированы")});
+    for (const char* rel : {"a b.avi", "sub/#2 100%.txt", "sub/empty.txt"}) {
+      QCOMPARE(bmtest::ReadFile(s.Path("backup/My Films/") + rel), bmtest::ReadFile(s.Path("data/My Films/") + rel));
+    }
+    QVERIFY(QFileInfo(s.Path("backup/My Films/no files")).isDir());
+    QCOMPARE(w.Text(IDC_FILES), QStringLiteral("3/3"));
+    QCOMPARE(w.dialog->windowTitle(), QStringLiteral("Tinkerby"));
+    QCOMPARE(w.dialog->sourcePath(), s.Path("data/My Films"));
+    // Copy Block stays off after a folder copy.
+    QVERIFY(!w.Control(IDC_COPY_BLOCK)->isEnabled());
+  }
+
+  void stopMidCopyThenASecondCopyResumes() {
+    Scratch s;
+    const QString source = s.Path("film.avi");
+    const QString dest = s.Path("copy.avi");
+    bmtest::WriteFile(source, 24 * 1048576);
+    Window w;
+    Show(w);
+    w.Button(IDC_MORE)->click();
+    BoxAnswerer boxes;
+    w.Type(IDC_BUFFER_SIZE, QStringLiteral("4096"));  // many small chunks: time to press Stop
+    QCOMPARE(w.dialog->settings().bufferSize(), 4096u);
+    w.SetPaths(source, dest);
+    bool stopWasUsable = false, screenshot = false;
+    boxes.WhileWaiting([&] {
+      if (!w.dialog->commandRunning() || w.Bar(IDC_FILE_PROGRESS) < 40) return;
+      if (!screenshot) {
+        screenshot = true;
+        bmtest::Screenshot(*w.dialog, QStringLiteral("blockmule-copying"));
+        // While it copies: the tray's Stop is offered, the caption shows the percentage.
+        w.dialog->tray().PrepareMenu();
+        stopWasUsable = w.dialog->tray().stopAction()->isEnabled();
+        QVERIFY(w.dialog->windowTitle().startsWith(QStringLiteral("Blockmule: ")));
+        QVERIFY(w.dialog->windowTitle().endsWith(source));
+        QVERIFY(!w.Button(IDC_SELECT_SOURCE)->isEnabled() && !w.Field(IDC_BUFFER_SIZE)->isEnabled());
+      }
+      w.Button(IDC_STOP)->click();
+    });
+    w.Button(IDC_COPY)->click();
+    boxes.WhileWaiting({});
+    QVERIFY(stopWasUsable);
+    QCOMPARE(boxes.texts(), QStringList{kStopped});
+    const qint64 partial = QFileInfo(dest).size();
+    QVERIFY2(partial > 0 && partial < 24 * 1048576, qPrintable(QString::number(partial)));
+    QCOMPARE(bmtest::ReadFile(dest), bmtest::ReadFile(source).left(partial));
+    // The second copy goes on where the first stopped, without a question.
+    w.Button(IDC_COPY)->click();
+    QCOMPARE(boxes.texts(), QStringList({kStopped, kFileDone}));
+    QCOMPARE(bmtest::ReadFile(dest), bmtest::ReadFile(source));
+  }
+
+  void aSecondCopyWhileOneRunsIsIgnored() {
+    Scratch s;
+    bmtest::WriteFile(s.Path("a.bin"), 8 * 1048576);
+    Window w;
+    Show(w);
+    w.Button(IDC_MORE)->click();
+    w.Type(IDC_BUFFER_SIZE, QStringLiteral("8192"));
+    w.SetPaths(s.Path("a.bin"), s.Path("b.bin"));
+    BoxAnswerer boxes;
+    int tries = 0;
+    boxes.WhileWaiting([&] {
+      if (w.dialog->commandRunning() && tries < 3) {
+        ++tries;
+        w.dialog->OnCopy();  // as a double click or Enter again would
+      }
+    });
+    // A double click as the window meets it: all four mouse events queued at once, the second
+    // pair handled while the first click's copy runs.
+    QPushButton* copy = w.Button(IDC_COPY);
+    const QPointF at = copy->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+      QCoreApplication::postEvent(copy, new QMouseEvent(type, at, copy->mapToGlobal(at), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                                        {}));
+    }
+    QVERIFY(bmtest::WaitUntil([&] { return !w.dialog->commandRunning() && boxes.Count(kFileDone) == 1; }));
+    boxes.WhileWaiting({});
+    QVERIFY(tries > 0);
+    QCOMPARE(boxes.texts(), QStringList{kFileDone});
+    QCOMPARE(bmtest::ReadFile(s.Path("b.bin")), bmtest::ReadFile(s.Path("a.bin")));
+  }
+
+  void aCloseRequestDuringACopyStopsItAndClosesOnceTheWorkerEnded() {
+    Scratch s;
+    bmtest::WriteFile(s.Path("a.bin"), 24 * 1048576);
+    Window w;
+    Show(w);
+    w.Button(IDC_MORE)->click();
+    w.Type(IDC_BUFFER_SIZE, QStringLiteral("4096"));
+    w.SetPaths(s.Path("a.bin"), s.Path("b.bin"));
+    QSignalSpy finished(w.dialog.get(), &QDialog::finished);
+    BoxAnswerer boxes;
+    bool asked = false, openAfterAsking = false;
+    boxes.WhileWaiting([&] {
+      if (!asked && w.dialog->commandRunning() && w.Bar(IDC_FILE_PROGRESS) > 20) {
+        asked = true;
+        w.dialog->close();  // the title bar's close box
+        openAfterAsking = w.dialog->isVisible() && finished.isEmpty();
+      }
+    });
+    w.Button(IDC_COPY)->click();
+    boxes.WhileWaiting({});
+    QVERIFY(asked && openAfterAsking);
+    QCOMPARE(boxes.texts(), QStringList{kStopped});
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(w.dialog->result(), int(QDialog::Rejected));
+    QVERIFY(!w.dialog->isVisible());
+    QVERIFY(QFileInfo(s.Path("b.bin")).size() < 24 * 1048576);
+  }
+
+  void exitFromTheTrayDuringACopyEndsOnceTheWorkerEnded() {
+    Scratch s;
+    bmtest::WriteFile(s.Path("a.bin"), 24 * 1048576);
+    Window w;
+    Show(w);
+    w.Button(IDC_MORE)->click();
+    w.Type(IDC_BUFFER_SIZE, QStringLiteral("4096"));
+    w.SetPaths(s.Path("a.bin"), s.Path("b.bin"));
+    QSignalSpy finished(w.dialog.get(), &QDialog::finished);
+    BoxAnswerer boxes;
+    bool asked = false;
+    boxes.WhileWaiting([&] {
+      if (!asked && w.dialog->commandRunning() && w.Bar(IDC_FILE_PROGRESS) > 20) {
+        asked = true;
+        w.dialog->tray().exitAction()->trigger();
+      }
+    });
+    w.Button(IDC_COPY)->click();
+    boxes.WhileWaiting({});
+    QVERIFY(asked);
+    QCOMPARE(boxes.texts(), QStringList{kStopped});
+    QCOMPARE(finished.count(), 1);
+  }
+
+  void aCloseRequestDuringTheCountOfATree() {
+    Scratch s;
+    for (int i = 0; i < 60; ++i) {
+      for (int j = 0; j < 30; ++j) bmtest::WriteFile(s.Path(QStringLiteral("tree/d%1/f%2").arg(i).arg(j)), 1);
+    }
+    Window w;
+    Show(w);
+    w.Control<QCheckBox>(IDC_COPY_DIRECTORY)->click();
+    w.SetPaths(s.Path("tree"), s.Path("out/tree"));
+    QSignalSpy finished(w.dialog.get(), &QDialog::finished);
+    BoxAnswerer boxes;
+    bool asked = false;
+    boxes.WhileWaiting([&] {
+      if (!asked && w.dialog->windowTitle() == QStringLiteral("Scaninng subdirectories. Please wait...")) {
+        asked = true;
+        w.dialog->close();
+      }
+    });
+    w.Button(IDC_COPY)->click();
+    boxes.WhileWaiting({});
+    QVERIFY(asked);
+    QVERIFY(boxes.Count(kStopped) == 1);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!QFileInfo::exists(s.Path("out/tree/d59/f29")));
+  }
+
+  void theSameFileUnderAnotherSpellingIsRefusedVisibly_data() {
+    QTest::addColumn<QString>("destRel");
+    QTest::newRow("dot-dot") << "d/x/../a.bin";
+    QTest::newRow("dot") << "d/./a.bin";
+    QTest::newRow("double slash") << "d//a.bin";
+    QTest::newRow("symbolic link") << "link/a.bin";
+  }
+  void theSameFileUnderAnotherSpellingIsRefusedVisibly() {
+    QFETCH(QString, destRel);
+    Scratch s;
+    bmtest::WriteFile(s.Path("d/a.bin"), 50000);
+    QFile::link(s.Path("d"), s.Path("link"));
+    const QByteArray before = bmtest::ReadFile(s.Path("d/a.bin"));
+    Window w;
+    Show(w);
+    w.SetPaths(s.Path("d/a.bin"), s.dir.path() + "/" + destRel);
+    BoxAnswerer boxes;
+    w.Button(IDC_COPY)->click();
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Источник и приёмник - один и тот же файл: ") + s.dir.path() + "/" + destRel});
+    QCOMPARE(bmtest::ReadFile(s.Path("d/a.bin")), before);
+    QVERIFY(w.Button(IDC_COPY)->isEnabled());
+  }
+
+  void aMissingSourceIsNamed() {
+    Scratch s;
+    Window w;
+    Show(w);
+    const QString missing = s.Path("no such \x01 file.avi");
+    w.SetPaths(missing, s.Path("b.avi"));
+    BoxAnswerer boxes;
+    w.Button(IDC_COPY)->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Oшибка открытия файла источника: ") + missing});
+    QVERIFY(!QFileInfo::exists(s.Path("b.avi")));
+  }
+};
+
+int RunBlockmuleCopyTest(int argc, char** argv) {
+  BlockmuleCopyTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "BlockmuleCopyTest.moc"
