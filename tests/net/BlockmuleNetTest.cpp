@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "common/fs/SmbFileSystem.h"
 #include "tests/blockmule/BlockmuleFixture.h"
 #include "tests/support/ForwardingFileSystem.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestNet.h"
 
 namespace lan::test {
@@ -318,6 +320,68 @@ TEST(BlockmuleNet, AServedLinkToAnAncestorIsPassedOver) {
   EXPECT_EQ(c.Copy(scratch.unc("tree"), dir / "out", /*directory=*/true), 1);
   EXPECT_EQ(FilesBelow(dir / "out"), (std::set<std::string>{"a.txt", "sub/b.txt"}));
   EXPECT_EQ(c.ui.messages.back(), "Blockmule: Все файлы успешно скопированы");
+}
+
+// blockmule-cli --credentials: the user's credentials where the share wants them, guest where
+// they are refused (a wrong password on a guest share still copies), nothing where both are
+// refused; the password shows nowhere in what the program prints, nor on its command line.
+TEST(BlockmuleNet, TheCredentialsFileThenGuest) {
+  REQUIRE_TESTNET();
+  const TestNet& net = TestNet::Get();
+  const std::string password = net.Password("FILMBOX", "lanuser").value_or("");
+  ASSERT_FALSE(password.empty());
+  const std::string wrong = "not-" + password + "-either";
+  // The host by its address: named FILMBOX, a share that refuses a wrong password is not yet
+  // asked again as guest (the name's lookup fails differently; still to be found out).
+  const std::string host = "\\\\" + net.Host("FILMBOX").address;
+  const std::string secret = host + "\\private\\secret.txt";
+  const std::string readme = host + "\\films\\readme.txt";
+  struct Case {
+    const char* name;
+    std::string password;
+    std::string source;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"the user on a share of the user's", password, secret, true},
+      {"the user on a guest share", password, readme, true},
+      {"a wrong password on a guest share falls back to guest", wrong, readme, true},
+      {"a wrong password on the user's share", wrong, secret, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string creds = dir / "creds";
+    WriteLocalFile(creds, "username = lanuser\npassword = " + c.password + "\n");
+    ASSERT_EQ(::chmod(creds.c_str(), 0600), 0);
+    const std::string name = c.source.substr(c.source.rfind('\\') + 1);
+    const std::vector<std::string> argv = {BLOCKMULE_CLI, "--credentials", creds, "--no", c.source, dir / name};
+    for (const std::string& a : argv) EXPECT_EQ(a.find(c.password), std::string::npos) << a;
+    // Standard error joins standard output, so both are searched.
+    std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    const ProgramOutput r = RunProgram(shell);
+    EXPECT_EQ(r.out.find(c.password), std::string::npos) << r.out;
+    if (c.copied) {
+      EXPECT_EQ(r.exitCode, 0) << r.out;
+      EXPECT_TRUE(ReadLocalFile(dir / name) ==
+                  ReadLocalFile(net.Share("FILMBOX", c.source == secret ? "private" : "films").localPath + "/" + name));
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << r.out;
+      EXPECT_FALSE(std::filesystem::exists(dir / name));
+    }
+  }
+
+  // A credentials file others may read is refused before anything is copied.
+  TempDir dir;
+  WriteLocalFile(dir / "creds", "username = lanuser\npassword = " + password + "\n");
+  ASSERT_EQ(::chmod((dir / "creds").c_str(), 0644), 0);
+  const ProgramOutput r = RunProgram({"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh", BLOCKMULE_CLI, "--credentials",
+                                      dir / "creds", secret, dir / "secret.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("--credentials: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(password), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "secret.txt"));
 }
 
 }  // namespace
