@@ -2,6 +2,7 @@
 // The block copier's options: four switches, the reconnect time and the two path histories in
 // the settings store, and the copy buffer held only for the life of the process.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +21,10 @@ constexpr uint32_t kDefaultBufferSize = 102400;
 
 struct CopierSettings {
   bool stayOnTop = false;
-  bool compareBeginnings = true;
+  // Read by the worker while the window may switch them.
+  std::atomic<bool> compareBeginnings{true};
   bool minimizeToTray = true;
-  bool bringToFront = true;
+  std::atomic<bool> bringToFront{true};
   uint32_t reconnectMinutes = 60;
   std::vector<unsigned char> buffer;  // the one copy buffer; its size is the buffer size
 

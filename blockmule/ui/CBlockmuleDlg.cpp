@@ -147,6 +147,8 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
   for (QFrame* line : findChildren<QFrame*>(ui::ControlName(ui::IDC_STATIC), Qt::FindDirectChildrenOnly)) {
     if (line->frameShape() == QFrame::HLine) line->setGeometry(line->x(), line->y() - 1, line->width(), 3);
   }
+  // "More..." sits on the line's left end: it lies above it, as an earlier control of a template does.
+  Control(IDC_MORE)->raise();
   for (int id : {IDC_PERCENT, IDC_FILES}) {
     auto* text = Control<QLabel>(id);
     text->setAlignment(Qt::AlignCenter);
