@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "LanoramaTestNetwork.h"
+#include "ProcessesOf.h"
 #include "RecordingCopier.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "fetchwise/engine/CopyJob.h"
@@ -21,24 +22,6 @@
 using namespace lan::lanorama;
 
 namespace {
-
-// Processes whose command line starts with `program`: their ids and the rest of the line.
-QList<QPair<int, QStringList>> ProcessesOf(const QString& program) {
-  QList<QPair<int, QStringList>> found;
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool isPid = false;
-    const int pid = entry.toInt(&isPid);
-    if (!isPid) continue;
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!cmdline.open(QIODevice::ReadOnly)) continue;
-    QList<QByteArray> parts = cmdline.readAll().split('\0');
-    if (parts.size() < 2 || QString::fromUtf8(parts[0]) != program) continue;
-    QStringList rest;
-    for (int i = 1; i + 1 < parts.size(); ++i) rest << QString::fromUtf8(parts[i]);
-    found.append({pid, rest});
-  }
-  return found;
-}
 
 struct FoundFilm {
   explicit FoundFilm(const QString& programFolder) : frame(settings, network) {
