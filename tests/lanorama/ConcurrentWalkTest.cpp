@@ -264,7 +264,9 @@ TEST_F(ConcurrentWalkTest, AStopEndsAWalkWhoseListingsWaitOnAFrozenHost) {
   });
   const Walked w = Walk(four, stop);
   stopper.join();
-  EXPECT_FALSE(w.hostKept);
+  // Whether the walk itself reached the cancelled listing (and took the host for lost) or saw
+  // the stop first depends on how far it had got; either way nothing of the frozen folder came.
+  for (const std::string& r : w.records) EXPECT_EQ(r.find("\\Кино\\"), std::string::npos) << r;
   EXPECT_EQ(four.inFlight, 0);
 }
 
