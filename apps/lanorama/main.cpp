@@ -12,13 +12,9 @@
 #include "lanorama/ui/CMainFrame.h"
 #include "lanorama/ui/LanoramaCommandLine.h"
 #include "ui/QSettingsStore.h"
+#include "ui/HaveDisplay.h"
 
 namespace {
-
-bool HaveDisplay() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
-         std::getenv("QT_QPA_PLATFORM") != nullptr;
-}
 
 // For the demo and the README's picture (LANORAMA_SNAPSHOT=file.png, optionally
 // LANORAMA_SNAPSHOT_SCHEME=Film): once shown, the window searches, saves its picture when the
@@ -52,7 +48,7 @@ int main(int argc, char** argv) {
     std::fputs(qPrintable(lan::lanorama::CommandLineHelp()), stdout);
     return 0;
   }
-  if (!HaveDisplay()) {
+  if (!lan::ui::HaveDisplay()) {
     std::fputs("Lanorama: no display to show its window on; lanorama-cli searches from the console\n",
                stderr);
     return 1;

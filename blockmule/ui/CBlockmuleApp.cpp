@@ -14,15 +14,11 @@
 #include "common/fs/CopierFileSystem.h"
 #include "common/settings/UserCredentialStore.h"
 #include "ui/QSettingsStore.h"
+#include "ui/HaveDisplay.h"
 
 namespace lan::blockmule {
 
 namespace {
-
-bool HaveDisplay() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
-         std::getenv("QT_QPA_PLATFORM") != nullptr;
-}
 
 // Tooltips come up after 300 ms in this program's one window.
 class TooltipDelayStyle : public QProxyStyle {
@@ -43,7 +39,7 @@ QString CBlockmuleApp::SourcePathFrom(const QStringList& arguments) {
 int CBlockmuleApp::Run(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  if (!HaveDisplay()) {
+  if (!ui::HaveDisplay()) {
     std::fputs("Blockmule: no display to show its window on; blockmule-cli copies from the console\n",
                stderr);
     return 1;

@@ -10,17 +10,9 @@
 #include "common/fs/CopierFileSystem.h"
 #include "fetchwise/engine/Sources.h"
 #include "fetchwise/ui/CFetchwiseDlg.h"
+#include "ui/HaveDisplay.h"
 
 namespace lan::fetchwise {
-
-namespace {
-
-bool HaveDisplay() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
-         std::getenv("QT_QPA_PLATFORM") != nullptr;
-}
-
-}  // namespace
 
 QString CFetchwiseApp::SourceTextFrom(const QStringList& arguments) {
   std::vector<std::string> sources;
@@ -31,7 +23,7 @@ QString CFetchwiseApp::SourceTextFrom(const QStringList& arguments) {
 int CFetchwiseApp::Run(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  if (!HaveDisplay()) {
+  if (!ui::HaveDisplay()) {
     std::fputs("Fetchwise: no display to show its window on; fetchwise-cli copies from the console\n",
                stderr);
     return 1;
