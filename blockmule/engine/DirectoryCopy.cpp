@@ -164,7 +164,10 @@ void BlockCopier::ScanDirectoryTree(const std::string& folder, int depth) {
     }
     ui_.PumpPendingMessages();
     if (auto f = fs_.Open(path, OpenMode::Read); f.ok()) {
-      if (FsResult<int64_t> length = f.value->Length(); length.ok()) {
+      // A network file's length costs a round trip more than its listing, which holds it.
+      const bool listed = IsNetworkPath(path) && e->status.size >= 0;
+      FsResult<int64_t> length = listed ? FsResult<int64_t>{e->status.size, 0} : f.value->Length();
+      if (length.ok()) {
         state_.bytesTotal += length.value;
         ++state_.filesTotal;
       }

@@ -10,10 +10,13 @@ ChunkReader::ChunkReader(File& file, int64_t position, int64_t limit, size_t chu
   state_->file = &file;
   state_->position = position;
   state_->limit = limit;
-  state_->chunkSize = chunkSize;
+  state_->chunkSize = std::max<size_t>(chunkSize, 1);
+  // Whole chunks per read: a chunk cut at a read's end would look like the file's end.
+  const size_t chunks = std::max<size_t>((kMinRequest + state_->chunkSize - 1) / state_->chunkSize, 1);
+  state_->requestSize = chunks > SIZE_MAX / state_->chunkSize ? state_->chunkSize : chunks * state_->chunkSize;
   // No read asks for more than is left before the limit: a small file gets small slots (zeroed
-  // and freed once per file, 2 × the chunk size would cost more than copying it).
-  const int64_t most = std::max<int64_t>(static_cast<int64_t>(chunkSize), 1);
+  // and freed once per file, 2 × the request size would cost more than copying it).
+  const auto most = static_cast<int64_t>(std::min<size_t>(state_->requestSize, INT64_MAX));
   const auto slotSize = static_cast<size_t>(std::clamp<int64_t>(limit - position, 1, most));
   for (Slot& s : state_->slots) s.bytes.resize(slotSize);
   thread_ = std::thread([state = state_] { ReadLoop(state); });
@@ -58,7 +61,7 @@ void ChunkReader::ReadLoop(const std::shared_ptr<State>& state) {
       slot = &s.slots[s.nextToRead];
       // The length left, never negative: a limit behind the position reads nothing.
       want = static_cast<size_t>(
-          std::clamp<int64_t>(s.limit - s.position, 0, static_cast<int64_t>(s.chunkSize)));
+          std::clamp<int64_t>(s.limit - s.position, 0, static_cast<int64_t>(slot->bytes.size())));
     }
     FsResult<size_t> got = ReadFully(*s.file, slot->bytes.data(), want);
     // An error, the end, or a source that ended early (a short or empty read): nothing more.
@@ -85,42 +88,59 @@ void ChunkReader::ReadLoop(const std::shared_ptr<State>& state) {
   if (owned) owned->Close();
 }
 
+bool ChunkReader::PieceLeft() const {
+  const State& s = *state_;
+  return s.consumerSlot >= 0 && s.handedOut < s.slots[s.consumerSlot].size;
+}
+
+ChunkReader::Chunk ChunkReader::Piece() {
+  State& s = *state_;
+  const Slot& slot = s.slots[s.consumerSlot];
+  const size_t size = std::min(s.chunkSize, slot.size - s.handedOut);
+  const unsigned char* data = slot.bytes.data() + s.handedOut;
+  s.handedOut += size;
+  // A failed read's error comes with the last of the bytes it got.
+  return {data, size, s.handedOut == slot.size ? slot.error : 0};
+}
+
 void ChunkReader::HandBack() {
   State& s = *state_;
   if (s.consumerSlot >= 0) {
-    s.slots[s.consumerSlot].full = false;  // hand the previous chunk's slot back
+    s.slots[s.consumerSlot].full = false;  // hand the previous read's slot back
     s.consumerSlot = -1;
     s.changed.notify_all();
   }
 }
 
-ChunkReader::Chunk ChunkReader::Take(std::unique_lock<std::mutex>&) {
+ChunkReader::Chunk ChunkReader::Take() {
   State& s = *state_;
   // The reading ended before: nothing more (an empty chunk, at a place that is never null).
   if (!s.slots[s.nextToTake].full) return {s.slots[s.nextToTake].bytes.data(), 0, 0};
   s.consumerSlot = s.nextToTake;
   s.nextToTake = 1 - s.nextToTake;
-  const Slot& slot = s.slots[s.consumerSlot];
-  return {slot.bytes.data(), slot.size, slot.error};
+  s.handedOut = 0;
+  return Piece();
 }
 
 ChunkReader::Chunk ChunkReader::Next() {
   State& s = *state_;
   std::unique_lock lock(s.mutex);
+  if (PieceLeft()) return Piece();
   HandBack();
   s.changed.wait(lock, [&] { return s.slots[s.nextToTake].full || s.ended; });
-  return Take(lock);
+  return Take();
 }
 
 ChunkReader::Chunk ChunkReader::Next(const std::function<bool()>& stopRequested) {
   State& s = *state_;
   std::unique_lock lock(s.mutex);
+  if (PieceLeft()) return Piece();
   HandBack();
   while (!(s.slots[s.nextToTake].full || s.ended)) {
     if (stopRequested && stopRequested()) return {.stopped = true};
     s.changed.wait_for(lock, std::chrono::milliseconds(100));
   }
-  return Take(lock);
+  return Take();
 }
 
 }  // namespace lan

@@ -1,6 +1,10 @@
 #pragma once
-// Reads a file's chunks one ahead of the copy loop on a thread of its own, so that reading the
+// Reads a file's chunks ahead of the copy loop on a thread of its own, so that reading the
 // next chunk (from the network or the disk) overlaps writing the last one.
+//
+// Over a network every read costs a round trip before its first byte comes. So the reader asks
+// for at least kMinRequest bytes at once (a server pipelines such a read) and hands them out
+// chunk by chunk: a copy of small chunks keeps the link busy instead of waiting once per chunk.
 //
 // A read over a network can hang for as long as the server keeps silent. So that a copy can be
 // stopped whatever the reading thread is doing, the caller can wait with a stop request
@@ -27,7 +31,11 @@ class ChunkReader {
     bool stopped = false;  // the caller asked to stop before the chunk came; no data
   };
 
-  // Reads [position, limit) of `file` (positioned at `position`) in chunks of `chunkSize`.
+  // The least that one read asks for (rounded up to whole chunks), whatever the chunk size.
+  static constexpr size_t kMinRequest = size_t{4} << 20;
+
+  // Reads [position, limit) of `file` (positioned at `position`) and hands it out in chunks of
+  // `chunkSize`.
   ChunkReader(File& file, int64_t position, int64_t limit, size_t chunkSize);
   // Stops reading; the file may be closed afterwards. Waits for a read in progress, unless
   // the reader was abandoned.
@@ -36,7 +44,8 @@ class ChunkReader {
   ChunkReader& operator=(const ChunkReader&) = delete;
 
   // The next chunk, waiting for it; its bytes stay valid until the following call. A chunk
-  // shorter than asked (or empty) means the file ended there; once the file has ended or a
+  // shorter than asked (or empty) means the file ended there; a failed read gives the bytes it
+  // got before the failure, the last of them carrying the error. Once the file has ended or a
   // read failed, every further call returns an empty chunk at once.
   Chunk Next();
   // The same, but gives up with a `stopped` chunk as soon as `stopRequested()` says so; it is
@@ -49,6 +58,7 @@ class ChunkReader {
   void Abandon(std::unique_ptr<File> file);
 
  private:
+  // One read's bytes.
   struct Slot {
     std::vector<unsigned char> bytes;
     size_t size = 0;
@@ -62,8 +72,10 @@ class ChunkReader {
     int64_t position = 0;
     int64_t limit = 0;
     size_t chunkSize = 0;
+    size_t requestSize = 0;
     Slot slots[2];
     int consumerSlot = -1;  // the slot the consumer holds
+    size_t handedOut = 0;   // how much of the consumer's slot has been handed out
     int nextToRead = 0;
     int nextToTake = 0;
     bool stop = false;
@@ -72,7 +84,10 @@ class ChunkReader {
     std::condition_variable changed;
   };
   static void ReadLoop(const std::shared_ptr<State>& state);
-  Chunk Take(std::unique_lock<std::mutex>& lock);
+  // Hands out the next chunk of the consumer's slot, or of the next full slot (or nothing).
+  bool PieceLeft() const;
+  Chunk Piece();
+  Chunk Take();
   void HandBack();
 
   std::shared_ptr<State> state_;

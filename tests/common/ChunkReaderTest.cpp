@@ -1,4 +1,5 @@
-// The read-ahead ends when the source ends early, and never holds up a caller that stops.
+// The read-ahead hands out a file chunk by chunk from large reads, ends when the source ends
+// early, and never holds up a caller that stops.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "common/fs/ChunkReader.h"
+#include "common/fs/FaultyFileSystem.h"
 #include "common/fs/LocalFileSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -29,6 +31,56 @@ bool Returns(std::function<void()> work) {
     done->set_value();
   }).detach();
   return finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+}
+
+TEST(ChunkReader, HandsOutEveryByteInChunksAndAFailedReadsBytesBeforeItsError) {
+  // Several large reads' worth of a file whose every byte tells its place; the source gives at
+  // most 64 KiB per read, and in the failing case the read that reaches 5 MiB + 1000 fails, so
+  // the large read under way ends with 1 MiB got.
+  constexpr size_t kChunk = 100 * 1024;  // not a divisor of the large reads
+  constexpr size_t kSize = 2 * ChunkReader::kMinRequest + 12345;
+  constexpr int64_t kFailAt = (5 << 20) + 1000;
+  std::string content(kSize, '\0');
+  for (size_t i = 0; i < kSize; ++i) content[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  TempDir dir;
+  const std::string path = dir / "f";
+  WriteLocalFile(path, content);
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing);
+    FaultyFileSystem fs(LocalFileSystem::Instance());
+    fs.ShortReads(path, 64 * 1024);
+    if (failing) fs.FailReadAt(path, kFailAt, /*repeatedly=*/true);
+    std::unique_ptr<File> file = fs.Open(path, OpenMode::Read).value;
+    ASSERT_TRUE(file);
+    std::string got;
+    int error = 0;
+    bool shortBeforeEnd = false;
+    {
+      ChunkReader reader(*file, 0, kSize, kChunk);
+      for (;;) {
+        ChunkReader::Chunk c = reader.Next();
+        ASSERT_LE(c.size, kChunk);
+        got.append(reinterpret_cast<const char*>(c.data), c.size);
+        if (c.error != 0) {
+          error = c.error;
+          break;
+        }
+        if (c.size < kChunk) break;
+        shortBeforeEnd = shortBeforeEnd || c.size != kChunk;
+      }
+      EXPECT_EQ(reader.Next().size, 0u) << "nothing follows the end or the error";
+    }
+    EXPECT_FALSE(shortBeforeEnd) << "every chunk but the last is whole";
+    EXPECT_EQ(error, failing ? EIO : 0);
+    if (failing) {
+      // Everything the failing large read got before the failing small one.
+      EXPECT_LE(got.size(), size_t{kFailAt});
+      EXPECT_GT(got.size(), size_t{kFailAt} - 64 * 1024);
+    } else {
+      EXPECT_EQ(got.size(), kSize);
+    }
+    EXPECT_TRUE(got == content.substr(0, got.size())) << "the bytes, in their order";
+  }
 }
 
 TEST(ChunkReader, ASourceThatEndsEarlyEndsTheReadingForGood) {
