@@ -149,12 +149,13 @@ int BlockCopier::BlockCopy() {
   show(blockBytes - blockEnd + blockStart, false);
   int64_t resumeAt = blockStart;
 
-  // A network source is read one chunk ahead, as in the file copy, so that Stop is not kept
-  // waiting by a read that hangs on a silent server.
+  // A network source is read ahead in large reads, as in the file copy, so that Stop is not
+  // kept waiting by a read that hangs on a silent server.
   std::unique_ptr<ChunkReader> ahead;
   auto readAhead = [&] {
     if (IsNetworkPath(src) && source) {
-      ahead = std::make_unique<ChunkReader>(*source, resumeAt, blockEnd, settings_.bufferSize());
+      ahead = std::make_unique<ChunkReader>(*source, resumeAt, blockEnd, settings_.bufferSize(),
+                                            ChunkReader::kNetworkRead);
     }
   };
   auto dropAhead = [&] {

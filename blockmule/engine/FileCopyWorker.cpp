@@ -73,9 +73,9 @@ int BlockCopier::FileCopy() {
     return true;
   };
 
-  // With a network source the next chunk is read on a thread of its own while this one is
-  // written, closed and reopened; after a reconnect the reading starts again behind what was
-  // written. Waiting for it gives way to Stop at once, even while a read hangs on a silent
+  // With a network source the next chunks are read on a thread of its own, several chunks per
+  // read (each read costs a round trip), while this one is written, closed and reopened; after
+  // a reconnect the reading starts again behind what was written. Waiting for it gives way to Stop at once, even while a read hangs on a silent
   // server. For local files the system copies each chunk by itself (File::CopyTo), and so does
   // the worker for what is left of a network file when it fits in one chunk: there is nothing to
   // overlap, and a thread per small file would cost more than its copy (a folder of many small
@@ -85,7 +85,8 @@ int BlockCopier::FileCopy() {
   auto readAhead = [&] {
     const bool moreThanOneChunk = srcLen - resumeAt > static_cast<int64_t>(settings_.bufferSize());
     if (network && source && moreThanOneChunk) {
-      ahead = std::make_unique<ChunkReader>(*source, resumeAt, srcLen, settings_.bufferSize());
+      ahead = std::make_unique<ChunkReader>(*source, resumeAt, srcLen, settings_.bufferSize(),
+                                            ChunkReader::kNetworkRead);
     }
   };
   auto stopRequested = [this] { return state_.halted.load(); };

@@ -5,14 +5,14 @@
 
 namespace lan {
 
-ChunkReader::ChunkReader(File& file, int64_t position, int64_t limit, size_t chunkSize)
+ChunkReader::ChunkReader(File& file, int64_t position, int64_t limit, size_t chunkSize, size_t readAtLeast)
     : state_(std::make_shared<State>()) {
   state_->file = &file;
   state_->position = position;
   state_->limit = limit;
   state_->chunkSize = std::max<size_t>(chunkSize, 1);
   // Whole chunks per read: a chunk cut at a read's end would look like the file's end.
-  const size_t chunks = std::max<size_t>((kMinRequest + state_->chunkSize - 1) / state_->chunkSize, 1);
+  const size_t chunks = std::max<size_t>((readAtLeast + state_->chunkSize - 1) / state_->chunkSize, 1);
   state_->requestSize = chunks > SIZE_MAX / state_->chunkSize ? state_->chunkSize : chunks * state_->chunkSize;
   // No read asks for more than is left before the limit: a small file gets small slots (zeroed
   // and freed once per file, 2 × the request size would cost more than copying it).
@@ -90,7 +90,9 @@ void ChunkReader::ReadLoop(const std::shared_ptr<State>& state) {
 
 bool ChunkReader::PieceLeft() const {
   const State& s = *state_;
-  return s.consumerSlot >= 0 && s.handedOut < s.slots[s.consumerSlot].size;
+  if (s.consumerSlot < 0) return false;
+  const Slot& slot = s.slots[s.consumerSlot];
+  return s.handedOut < slot.size || (slot.error != 0 && !s.errorHandedOut);
 }
 
 ChunkReader::Chunk ChunkReader::Piece() {
@@ -99,8 +101,11 @@ ChunkReader::Chunk ChunkReader::Piece() {
   const size_t size = std::min(s.chunkSize, slot.size - s.handedOut);
   const unsigned char* data = slot.bytes.data() + s.handedOut;
   s.handedOut += size;
-  // A failed read's error comes with the last of the bytes it got.
-  return {data, size, s.handedOut == slot.size ? slot.error : 0};
+  // A whole chunk was read whole; a failed read's error comes with the piece after its last
+  // whole chunk (empty when it failed at a chunk's start).
+  if (size == s.chunkSize) return {data, size, 0};
+  s.errorHandedOut = true;
+  return {data, size, slot.error};
 }
 
 void ChunkReader::HandBack() {
@@ -119,6 +124,7 @@ ChunkReader::Chunk ChunkReader::Take() {
   s.consumerSlot = s.nextToTake;
   s.nextToTake = 1 - s.nextToTake;
   s.handedOut = 0;
+  s.errorHandedOut = false;
   return Piece();
 }
 

@@ -2,9 +2,10 @@
 // Reads a file's chunks ahead of the copy loop on a thread of its own, so that reading the
 // next chunk (from the network or the disk) overlaps writing the last one.
 //
-// Over a network every read costs a round trip before its first byte comes. So the reader asks
-// for at least kMinRequest bytes at once (a server pipelines such a read) and hands them out
-// chunk by chunk: a copy of small chunks keeps the link busy instead of waiting once per chunk.
+// Over a network every read costs a round trip before its first byte comes; a caller whose
+// chunks are small can ask for larger reads (a server pipelines such a read), which are handed
+// out chunk by chunk. A failed large read then reports its error at the first chunk it did not
+// get whole: a caller that must know which chunk failed keeps one read per chunk.
 //
 // A read over a network can hang for as long as the server keeps silent. So that a copy can be
 // stopped whatever the reading thread is doing, the caller can wait with a stop request
@@ -31,12 +32,12 @@ class ChunkReader {
     bool stopped = false;  // the caller asked to stop before the chunk came; no data
   };
 
-  // The least that one read asks for (rounded up to whole chunks), whatever the chunk size.
-  static constexpr size_t kMinRequest = size_t{4} << 20;
+  // A read size that keeps a LAN link busy.
+  static constexpr size_t kNetworkRead = size_t{4} << 20;
 
   // Reads [position, limit) of `file` (positioned at `position`) and hands it out in chunks of
-  // `chunkSize`.
-  ChunkReader(File& file, int64_t position, int64_t limit, size_t chunkSize);
+  // `chunkSize`, reading at least `readAtLeast` bytes at once (rounded up to whole chunks).
+  ChunkReader(File& file, int64_t position, int64_t limit, size_t chunkSize, size_t readAtLeast = 0);
   // Stops reading; the file may be closed afterwards. Waits for a read in progress, unless
   // the reader was abandoned.
   ~ChunkReader();
@@ -44,9 +45,9 @@ class ChunkReader {
   ChunkReader& operator=(const ChunkReader&) = delete;
 
   // The next chunk, waiting for it; its bytes stay valid until the following call. A chunk
-  // shorter than asked (or empty) means the file ended there; a failed read gives the bytes it
-  // got before the failure, the last of them carrying the error. Once the file has ended or a
-  // read failed, every further call returns an empty chunk at once.
+  // shorter than asked (or empty) means the file ended there. A failed read gives the whole
+  // chunks it got, then what it got of the next one (maybe nothing) with the error. Once the
+  // file has ended or a read failed, every further call returns an empty chunk at once.
   Chunk Next();
   // The same, but gives up with a `stopped` chunk as soon as `stopRequested()` says so; it is
   // asked at least every 100 ms while the read is under way.
@@ -76,6 +77,7 @@ class ChunkReader {
     Slot slots[2];
     int consumerSlot = -1;  // the slot the consumer holds
     size_t handedOut = 0;   // how much of the consumer's slot has been handed out
+    bool errorHandedOut = false;
     int nextToRead = 0;
     int nextToTake = 0;
     bool stop = false;

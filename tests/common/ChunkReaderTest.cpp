@@ -33,53 +33,60 @@ bool Returns(std::function<void()> work) {
   return finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
 }
 
-TEST(ChunkReader, HandsOutEveryByteInChunksAndAFailedReadsBytesBeforeItsError) {
-  // Several large reads' worth of a file whose every byte tells its place; the source gives at
-  // most 64 KiB per read, and in the failing case the read that reaches 5 MiB + 1000 fails, so
-  // the large read under way ends with 1 MiB got.
-  constexpr size_t kChunk = 100 * 1024;  // not a divisor of the large reads
-  constexpr size_t kSize = 2 * ChunkReader::kMinRequest + 12345;
+TEST(ChunkReader, LargeReadsAreHandedOutInWholeChunksAndAFailureAtTheChunkItHit) {
+  // Several large reads' worth of a file whose every byte tells its place. The source gives at
+  // most `piece` bytes per read; in the failing cases the read that reaches 5 MiB + 1000 fails,
+  // so the large read under way ends with part of its bytes, at a chunk's boundary or inside one.
+  constexpr size_t kChunk = 100 * 1024;  // not a divisor of the large reads' 4 MiB
+  constexpr size_t kSize = 2 * ChunkReader::kNetworkRead + 12345;
   constexpr int64_t kFailAt = (5 << 20) + 1000;
   std::string content(kSize, '\0');
   for (size_t i = 0; i < kSize; ++i) content[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
   TempDir dir;
   const std::string path = dir / "f";
   WriteLocalFile(path, content);
-  for (const bool failing : {false, true}) {
-    SCOPED_TRACE(failing);
+  struct Case {
+    bool failing;
+    size_t piece;
+  };
+  for (const Case& t : {Case{false, 64 * 1024}, Case{true, 64 * 1024}, Case{true, kChunk}}) {
+    SCOPED_TRACE(testing::Message() << t.failing << " " << t.piece);
     FaultyFileSystem fs(LocalFileSystem::Instance());
-    fs.ShortReads(path, 64 * 1024);
-    if (failing) fs.FailReadAt(path, kFailAt, /*repeatedly=*/true);
+    fs.ShortReads(path, t.piece);
+    if (t.failing) fs.FailReadAt(path, kFailAt, /*repeatedly=*/true);
     std::unique_ptr<File> file = fs.Open(path, OpenMode::Read).value;
     ASSERT_TRUE(file);
     std::string got;
     int error = 0;
-    bool shortBeforeEnd = false;
+    size_t errorChunkSize = 0;
     {
-      ChunkReader reader(*file, 0, kSize, kChunk);
+      ChunkReader reader(*file, 0, kSize, kChunk, ChunkReader::kNetworkRead);
       for (;;) {
         ChunkReader::Chunk c = reader.Next();
         ASSERT_LE(c.size, kChunk);
         got.append(reinterpret_cast<const char*>(c.data), c.size);
         if (c.error != 0) {
           error = c.error;
+          errorChunkSize = c.size;
           break;
         }
-        if (c.size < kChunk) break;
-        shortBeforeEnd = shortBeforeEnd || c.size != kChunk;
+        if (c.size < kChunk) break;  // the end
       }
       EXPECT_EQ(reader.Next().size, 0u) << "nothing follows the end or the error";
     }
-    EXPECT_FALSE(shortBeforeEnd) << "every chunk but the last is whole";
-    EXPECT_EQ(error, failing ? EIO : 0);
-    if (failing) {
-      // Everything the failing large read got before the failing small one.
-      EXPECT_LE(got.size(), size_t{kFailAt});
-      EXPECT_GT(got.size(), size_t{kFailAt} - 64 * 1024);
-    } else {
-      EXPECT_EQ(got.size(), kSize);
-    }
     EXPECT_TRUE(got == content.substr(0, got.size())) << "the bytes, in their order";
+    if (!t.failing) {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(got.size(), kSize) << "every chunk but the last came whole";
+      continue;
+    }
+    EXPECT_EQ(error, EIO);
+    // The whole chunks came without the error; it comes with what was got of the next chunk,
+    // and nothing got before the failing read is dropped.
+    EXPECT_EQ((got.size() - errorChunkSize) % kChunk, 0u);
+    EXPECT_LT(errorChunkSize, kChunk);
+    EXPECT_LE(got.size(), size_t{kFailAt});
+    EXPECT_GT(got.size() + t.piece, size_t{kFailAt});
   }
 }
 

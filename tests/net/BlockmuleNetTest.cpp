@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/clock/Clock.h"
+#include "common/fs/ChunkReader.h"
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/RoutingFileSystem.h"
 #include "common/fs/FaultyFileSystem.h"
@@ -172,14 +173,14 @@ TEST(BlockmuleNet, FoldersOfANetworkDestinationStopAtTheShare) {
 }
 
 // A source truncated on the server in the middle of the copy ends the copy where it now ends:
-// the worker never waits for bytes that will not come.
+// the worker never waits for bytes that will not come. What was read ahead before the cut (two
+// large reads at most) may still be copied: those were the file's bytes when they were read.
 TEST(BlockmuleNet, ASourceThatShrinksMidCopyEndsTheCopy) {
   REQUIRE_TESTNET();
   Scratch scratch("shrink");
-  std::string content(8 << 20, '\0');
+  std::string content(32 << 20, '\0');
   uint32_t x = 3;
   for (auto& ch : content) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-  WriteLocalFile(scratch.local("big.bin"), content);
   SmbFileSystem smb;
   TempDir dir;
   for (bool block : {false, true}) {
@@ -189,7 +190,7 @@ TEST(BlockmuleNet, ASourceThatShrinksMidCopyEndsTheCopy) {
     NetCopier c(smb);
     c.copier.state().blockMode = block;
     c.copier.headerKBField = 0;
-    c.copier.blockKBField = 8192;
+    c.copier.blockKBField = 32768;
     bool cut = false;
     c.ui.onStaticText = [&](int id, const std::string& text) {
       if (cut || id != blockmule::TEXT_PERCENT || std::stoi(text) < 5) return;
@@ -199,7 +200,7 @@ TEST(BlockmuleNet, ASourceThatShrinksMidCopyEndsTheCopy) {
     c.Copy(scratch.unc("big.bin"), dir / "copy.bin");  // returns: that is the point
     ASSERT_TRUE(cut);
     const std::string got = ReadLocalFile(dir / "copy.bin");
-    EXPECT_LE(got.size(), size_t{2 << 20});
+    EXPECT_LE(got.size(), size_t{2 << 20} + 2 * ChunkReader::kNetworkRead);
     EXPECT_TRUE(got == content.substr(0, got.size())) << "an exact prefix";
   }
 }
