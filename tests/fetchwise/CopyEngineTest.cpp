@@ -19,7 +19,6 @@ using fetchwise::RESULT_CHUNK_SKIPPED;
 using fetchwise::RESULT_READ_ERROR;
 using fetchwise::RESULT_WRITE_ERROR;
 
-constexpr size_t kMiB = 1048576;
 
 class FileCopyTest : public CopyFixture {
  protected:

@@ -18,6 +18,8 @@
 
 namespace lan::test {
 
+inline constexpr size_t kMiB = 1048576;
+
 class CopyFixture : public ::testing::Test {
  protected:
   CopyFixture() {

@@ -10,7 +10,6 @@ namespace {
 
 using fetchwise::RESULT_WRITE_ERROR;
 
-constexpr size_t kMiB = 1048576;
 constexpr size_t kHeader = 1024;
 
 class PartCopyTest : public CopyFixture {

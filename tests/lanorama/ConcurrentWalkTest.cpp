@@ -18,6 +18,7 @@
 #include "common/fs/LocalFileSystem.h"
 #include "common/net/FolderNetwork.h"
 #include "lanorama/engine/HostEntry.h"
+#include "tests/lanorama/RecordingObserver.h"
 #include "tests/support/ForwardingFileSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -81,19 +82,6 @@ class Lister final : public test::ForwardingFileSystem {
   };
   const int atOnce_;
   const bool ids_;
-};
-
-class RecordingObserver final : public SearchObserver {
- public:
-  void SetStatusText(const std::string&) override {}
-  void StartRefresh() override {}
-  void StopRefresh() override {}
-  void ShowError(const std::string& text, const std::string& caption) override {
-    std::lock_guard lock(mutex);
-    errors.push_back(caption + ": " + text);
-  }
-  std::mutex mutex;
-  std::vector<std::string> errors;
 };
 
 struct Walked {

@@ -17,6 +17,7 @@
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
 #include "tests/support/ForwardingFileSystem.h"
+#include "tests/lanorama/RecordingObserver.h"
 #include "tests/support/HangingNetwork.h"
 #include "tests/support/TempDir.h"
 
@@ -24,24 +25,6 @@ namespace lan::lanorama {
 namespace {
 
 using test::TempDir;
-
-class RecordingObserver final : public SearchObserver {
- public:
-  void SetStatusText(const std::string& text) override {
-    std::lock_guard lock(mutex);
-    if (statuses.empty() || statuses.back() != text) statuses.push_back(text);
-  }
-  void StartRefresh() override { ++refreshes; }
-  void StopRefresh() override { ++stops; }
-  void ShowError(const std::string& text, const std::string& caption) override {
-    std::lock_guard lock(mutex);
-    errors.push_back(caption + ": " + text);
-  }
-  std::mutex mutex;
-  std::vector<std::string> statuses;
-  std::vector<std::string> errors;
-  std::atomic<int> refreshes{0}, stops{0};
-};
 
 // Counts the calls that reach it.
 class CountingObserver final : public SearchObserver {

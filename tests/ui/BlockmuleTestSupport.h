@@ -25,13 +25,11 @@
 #include "blockmule/ui/CPathComboBox.h"
 #include "common/fs/LocalFileSystem.h"
 #include "common/settings/MemorySettingsStore.h"
+#include "tests/ui/Screenshot.h"
 
 namespace bmtest {
 
-inline void Screenshot(QWidget& w, const QString& name) {
-  QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
-  QVERIFY(w.grab().save(QStringLiteral(UI_SCREENSHOTS "/") + name + ".png"));
-}
+using ::Screenshot;
 
 // A file of `size` bytes whose contents depend on the position (so a misplaced chunk shows).
 inline void WriteFile(const QString& path, qint64 size) {

@@ -20,13 +20,11 @@
 #include "fetchwise/engine/CopyJob.h"
 #include "fetchwise/ui/CFetchwiseDlg.h"
 #include "fetchwise/ui/FetchwiseIds.h"
+#include "tests/ui/Screenshot.h"
 
 namespace fwtest {
 
-inline void Screenshot(QWidget& w, const QString& name) {
-  QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
-  QVERIFY(w.grab().save(QStringLiteral(UI_SCREENSHOTS "/") + name + ".png"));
-}
+using ::Screenshot;
 
 // A file of `size` bytes whose contents depend on the position (so a misplaced chunk shows).
 inline void WriteFile(const QString& path, qint64 size) {

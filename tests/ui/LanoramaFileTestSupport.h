@@ -16,13 +16,11 @@
 #include "common/net/FolderNetwork.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CMainFrame.h"
+#include "tests/ui/Screenshot.h"
 
 namespace filetest {
 
-inline void Screenshot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
-  QVERIFY(w.grab().save(QStringLiteral(UI_SCREENSHOTS "/") + QString::fromUtf8(name) + ".png"));
-}
+using ::Screenshot;
 
 // Calls `act` with the next modal window of that class once it is up. After 10 s without one,
 // whatever is modal is closed, so a broken test fails instead of hanging.

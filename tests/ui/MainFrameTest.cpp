@@ -17,15 +17,11 @@
 #include "LanoramaTestNetwork.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CMainFrame.h"
+#include "tests/ui/Screenshot.h"
 
 using namespace lan::lanorama;
 
 namespace {
-
-void Screenshot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
-  QVERIFY(w.grab().save(QStringLiteral(UI_SCREENSHOTS "/") + QString::fromUtf8(name) + ".png"));
-}
 
 QString ButtonText(QToolBar* bar, int command, CMainFrame& frame) {
   auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(frame.Command(command)));

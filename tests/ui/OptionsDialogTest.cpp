@@ -29,6 +29,7 @@
 #include "lanorama/ui/LanoramaCommandLine.h"
 #include "lanorama/ui/NetworkSettings.h"
 #include "ui/QSettingsStore.h"
+#include "tests/ui/Screenshot.h"
 
 using namespace lan::lanorama;
 
@@ -160,11 +161,6 @@ QString RefusalOnEnter(QWidget& dialog) {
 }
 
 QLineEdit* Edit(COptionsDialog& d, int id) { return d.Control<QLineEdit>(id); }
-
-void Screenshot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
-  QVERIFY(w.grab().save(QStringLiteral(UI_SCREENSHOTS "/") + QString::fromUtf8(name) + ".png"));
-}
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);

@@ -14,17 +14,13 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CMainFrame.h"
 #include "lanorama/ui/SelfDrawDelegate.h"
+#include "tests/ui/Screenshot.h"
 
 using namespace lan::lanorama;
 
 namespace {
 
 constexpr int kSearchTimeoutMs = 30000;
-
-void Screenshot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
-  QVERIFY(w.grab().save(QStringLiteral(UI_SCREENSHOTS "/") + QString::fromUtf8(name) + ".png"));
-}
 
 QString FindButtonText(CMainFrame& frame) {
   return qobject_cast<QToolButton*>(frame.Band(2)->widgetForAction(frame.Command(ID_FIND)))->text();
