@@ -33,7 +33,7 @@ class ChunkReader {
   };
 
   // A read size that keeps a LAN link busy.
-  static constexpr size_t kNetworkRead = size_t{4} << 20;
+  static constexpr size_t kNetworkRead = size_t{1} << 20;
 
   // Reads [position, limit) of `file` (positioned at `position`) and hands it out in chunks of
   // `chunkSize`, reading at least `readAtLeast` bytes at once (rounded up to whole chunks).

@@ -35,11 +35,12 @@ bool Returns(std::function<void()> work) {
 
 TEST(ChunkReader, LargeReadsAreHandedOutInWholeChunksAndAFailureAtTheChunkItHit) {
   // Several large reads' worth of a file whose every byte tells its place. The source gives at
-  // most `piece` bytes per read; in the failing cases the read that reaches 5 MiB + 1000 fails,
-  // so the large read under way ends with part of its bytes, at a chunk's boundary or inside one.
-  constexpr size_t kChunk = 100 * 1024;  // not a divisor of the large reads' 4 MiB
-  constexpr size_t kSize = 2 * ChunkReader::kNetworkRead + 12345;
-  constexpr int64_t kFailAt = (5 << 20) + 1000;
+  // most `piece` bytes per read; in the failing cases the read that reaches a point inside the
+  // second large read fails, so that read ends with part of its bytes, at a chunk's boundary or
+  // inside one.
+  constexpr size_t kChunk = 100 * 1024;  // not a divisor of the large reads
+  constexpr size_t kSize = 3 * ChunkReader::kNetworkRead + 12345;
+  constexpr int64_t kFailAt = ChunkReader::kNetworkRead * 5 / 4 + 1000;
   std::string content(kSize, '\0');
   for (size_t i = 0; i < kSize; ++i) content[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
   TempDir dir;
