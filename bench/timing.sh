@@ -13,7 +13,7 @@ median() {
 }
 
 # The copier comparisons' set-up: a 1 GiB file of random bytes in $work, a destination folder,
-# and the Samba host of bench/testnet.json (127.0.0.4), stopped again when the script ends.
+# and the Samba host of bench/testnet.json (127.0.0.60), stopped again when the script ends.
 copier_bench_setup() {
   work=$1
   net=$work/net
