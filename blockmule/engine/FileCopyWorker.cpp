@@ -75,11 +75,12 @@ int BlockCopier::FileCopy() {
 
   // With a network source the next chunks are read on a thread of its own, several chunks per
   // read (each read costs a round trip), while this one is written, closed and reopened; after
-  // a reconnect the reading starts again behind what was written. Waiting for it gives way to Stop at once, even while a read hangs on a silent
-  // server. For local files the system copies each chunk by itself (File::CopyTo), and so does
-  // the worker for what is left of a network file when it fits in one chunk: there is nothing to
-  // overlap, and a thread per small file would cost more than its copy (a folder of many small
-  // files). Such a read is as unguarded as the open and the length before it.
+  // a reconnect the reading starts again behind what was written. Waiting for it gives way to
+  // Stop at once, even while a read hangs on a silent server. For local files the system copies
+  // each chunk by itself (File::CopyTo), and so does the worker for what is left of a network
+  // file when it fits in one chunk: there is nothing to overlap, and a thread per small file
+  // would cost more than its copy (a folder of many small files). Such a read is as unguarded as
+  // the open and the length before it.
   std::unique_ptr<ChunkReader> ahead;
   const bool network = IsNetworkPath(src);
   auto readAhead = [&] {
