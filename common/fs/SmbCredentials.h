@@ -61,8 +61,10 @@ SmbCredentials ParseCredentialsText(const std::string& text);
 // The text of a credentials file that holds these (the domain line only when there is one).
 std::string CredentialsFileText(const SmbCredentials& credentials);
 
-// Reads "username = ...", "password = ...", "domain = ..." lines (smbclient's format). Refused,
-// with the reason in `error`, when anyone but the file's owner may read it.
+// Reads "username = ...", "password = ...", "domain = ..." lines (smbclient's format). The one
+// rule for every credentials file, given (--credentials) or stored: refused, with the reason in
+// `error`, unless the path names a regular file itself (not a symbolic link), owned by the
+// user, that no one else may read or write. The checks are made on the opened file.
 std::optional<SmbCredentials> LoadCredentialsFile(const std::string& path, std::string& error);
 
 }  // namespace lan

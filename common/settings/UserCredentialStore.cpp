@@ -90,14 +90,8 @@ bool WriteFile(const SmbCredentials& c, std::string& error) {
 std::optional<SmbCredentials> ReadFile(std::string& error) {
   const std::string path = UserCredentialsFilePath();
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) error = "cannot read the credentials file " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
-    error = "the credentials file " + path + " is not a file of your own; remove it and store the credentials again";
-    return std::nullopt;
-  }
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;  // none stored
+  // The same rule as for a file given with --credentials, checked on the opened file.
   return LoadCredentialsFile(path, error);
 }
 

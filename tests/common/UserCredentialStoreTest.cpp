@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "common/settings/UserCredentialStore.h"
@@ -156,6 +157,71 @@ TEST_F(UserCredentialFile, ALinkInItsPlaceIsRefused) {
   std::string error;
   EXPECT_FALSE(LoadUserCredentials(error));
   EXPECT_NE(error, "");
+}
+
+// One rule for a file given with --credentials and for the stored one: a regular file of the
+// user's own that no one else may read or write, named itself rather than through a link.
+TEST_F(UserCredentialFile, OneRuleForGivenAndStoredFiles) {
+  const std::string text = "username = anna\npassword = secretpw\n";
+  TempDir elsewhere;
+  const std::string own = elsewhere / "own";
+  WriteLocalFile(own, text);
+  ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* refusal;  // a piece of the reason; nullptr when the file is read
+  };
+  auto file = [&](mode_t mode, const std::string& content) {
+    return [=](const std::string& at) {
+      WriteLocalFile(at, content);
+      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    };
+  };
+  const Case cases[] = {
+      {"own 0600", file(0600, text), nullptr},
+      {"own 0400", file(0400, text), nullptr},
+      {"group may read", file(0640, text), "chmod 600"},
+      {"others may read", file(0604, text), "chmod 600"},
+      {"others may write", file(0602, text), "chmod 600"},
+      {"link to an own 0600 file", [&](const std::string& at) { std::filesystem::create_symlink(own, at); },
+       "symbolic link"},
+      {"link to nothing", [&](const std::string& at) { std::filesystem::create_symlink(elsewhere / "none", at); },
+       "symbolic link"},
+      {"another user's 0600 file",
+       [&](const std::string& at) {
+         file(0600, text)(at);
+         ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+       },
+       "another user"},
+      {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }, "not a regular file"},
+      {"a FIFO no one writes", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"far too long", file(0600, text + std::string(200'000, '#')), "too long"},
+  };
+  for (const Case& c : cases) {
+    if (!root && std::string(c.what) == "another user's 0600 file") continue;  // needs chown
+    for (const bool stored : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (stored ? ", stored" : ", given"));
+      const std::string at = stored ? UserCredentialsFilePath() : std::string(elsewhere / "given");
+      std::filesystem::create_directories(config_ / "lansuite");
+      std::filesystem::remove_all(at);
+      c.make(at);
+      std::string error;
+      const std::optional<SmbCredentials> got = stored ? LoadUserCredentials(error) : LoadCredentialsFile(at, error);
+      if (c.refusal == nullptr) {
+        ASSERT_TRUE(got) << error;
+        EXPECT_EQ(got->password, "secretpw");
+      } else {
+        EXPECT_FALSE(got);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_NE(error.find(at), std::string::npos) << error;
+        EXPECT_EQ(error.find("secretpw"), std::string::npos);
+      }
+      std::filesystem::remove_all(at);
+    }
+  }
 }
 
 TEST_F(UserCredentialFile, ForgetRemovesThem) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/fs/LocalFileSystem.h"
 #include "common/net/SmbNetwork.h"
@@ -141,6 +142,17 @@ TEST(LanoramaCli, AReaderThatWentAwayIsAnErrorNotASignal) {
   WriteLocalFile(net / "PC1/Films/a.avi", "");
   ASSERT_EQ(::truncate((net / "PC1/Films/a.avi").c_str(), 150'000'000), 0);
   EXPECT_EQ(RunIntoClosedPipe({LANORAMA_CLI, "--network-folder", net.path(), "--scheme", "Film"}), 1);
+}
+
+// --credentials takes the rule of the stored file: a link to a good file is refused by name.
+TEST(LanoramaCli, ACredentialsFileNamedThroughALinkIsRefused) {
+  TempDir dir;
+  WriteLocalFile(dir / "PC1/Films/a.avi", "");
+  WriteLocalFile(dir / "creds", "username = anna\npassword = secretpw\n");
+  ASSERT_EQ(::chmod((dir / "creds").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "creds", dir / "link");
+  EXPECT_EQ(RunProgram({LANORAMA_CLI, "--network-folder", dir.path(), "--credentials", dir / "link"}).exitCode, 1);
+  EXPECT_EQ(RunProgram({LANORAMA_CLI, "--network-folder", dir.path(), "--credentials", dir / "creds"}).exitCode, 0);
 }
 
 TEST(LanoramaCli, ValuesThatCannotBeHadAreRefused) {
