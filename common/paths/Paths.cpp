@@ -1,6 +1,8 @@
 #include "common/paths/Paths.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace lan {
 namespace {
@@ -18,6 +20,8 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+bool IsDotSegment(std::string_view part) { return part == "." || part == ".."; }
 
 }  // namespace
 
@@ -40,35 +44,77 @@ std::optional<NetworkPath> ParseNetworkPath(std::string_view path) {
   } else {
     body = std::string(path.substr(2));
   }
-  // Split on either slash; empty parts (doubled separators) are dropped.
-  NetworkPath out;
+  // Split on either slash; empty parts (doubled separators) are dropped. In smb:// URLs only
+  // '/' separates; a decoded backslash would be part of a name there, but names with
+  // backslashes cannot exist on SMB servers, so both count.
+  std::vector<std::string> parts;
   std::string part;
-  int index = 0;
-  auto flush = [&] {
-    if (part.empty()) return;
-    if (index == 0) {
-      out.host = part;
-    } else if (index == 1) {
-      out.share = part;
-    } else {
-      if (!out.rest.empty()) out.rest += '\\';
-      out.rest += part;
-    }
-    ++index;
-    part.clear();
-  };
   for (char c : body) {
-    // In smb:// URLs only '/' separates; a decoded backslash would be part of a name there,
-    // but names with backslashes cannot exist on SMB servers, so both count.
     if (IsSlash(c)) {
-      flush();
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
     } else {
       part += c;
     }
   }
-  flush();
-  if (out.host.empty()) return std::nullopt;
+  if (!part.empty()) parts.push_back(std::move(part));
+  if (parts.empty() || IsDotSegment(parts[0])) return std::nullopt;
+
+  // Dot segments are resolved here, as RFC 3986 does for URLs, so that every form names the
+  // same file and the server never sees one. A name "." or ".." cannot exist on a share, so a
+  // decoded "%2E%2E" counts as well. ".." never leaves the share: a path that would climb out
+  // of it is refused rather than cut at the share root, which would name a different file.
+  NetworkPath out;
+  out.host = std::move(parts[0]);
+  std::vector<std::string> segments;  // the share, then the folders and the file
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i] == ".") continue;
+    if (parts[i] == "..") {
+      if (segments.size() < 2) return std::nullopt;
+      segments.pop_back();
+      continue;
+    }
+    segments.push_back(std::move(parts[i]));
+  }
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i == 0) {
+      out.share = std::move(segments[0]);
+    } else {
+      if (!out.rest.empty()) out.rest += '\\';
+      out.rest += segments[i];
+    }
+  }
   return out;
+}
+
+std::optional<std::string> WithoutDotSegments(std::string_view path) {
+  if (KindOfPath(path) == PathKind::Local) {
+    // Only "." goes: the kernel resolves ".." after following links, so "a/link/.." need not
+    // be "a", and cutting it by the text could name another folder.
+    if (path.empty()) return std::string();
+    std::string out = path[0] == '/' ? "/" : "";
+    size_t start = 0;
+    while (start < path.size()) {
+      size_t end = std::min(path.find('/', start), path.size());
+      const std::string_view segment = path.substr(start, end - start);
+      if (!segment.empty() && segment != ".") {
+        if (!out.empty() && out.back() != '/') out += '/';
+        out += segment;
+      }
+      start = end + 1;
+    }
+    if (out.empty()) return std::string(".");
+    if (path.back() == '/' && out.back() != '/') out += '/';
+    // "./\\h\s" stays a local name, not a network path.
+    if (KindOfPath(out) != PathKind::Local) out.insert(0, "./");
+    return out;
+  }
+  std::optional<NetworkPath> parsed = ParseNetworkPath(path);
+  if (!parsed) return std::nullopt;
+  if (KindOfPath(path) == PathKind::SmbUrl) return parsed->ToSmbUrl();
+  std::string unc = parsed->ToUnc();
+  if (SeparatorOf(path) == '/') std::replace(unc.begin(), unc.end(), '\\', '/');
+  return unc;
 }
 
 std::string NetworkPath::ToUnc() const {

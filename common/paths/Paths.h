@@ -30,9 +30,15 @@ struct NetworkPath {
   std::string ToSmbUrl() const;
 };
 
-// Accepts the three network forms; smb:// URLs are percent-decoded. Nothing for a local path
-// or a network path without a host.
+// Accepts the three network forms; smb:// URLs are percent-decoded. "." and ".." parts are
+// resolved (in every form, encoded or not). Nothing for a local path, a network path without
+// a host, or one whose ".." would climb out of its share ("\\h\s\..", "\\h\s\a\..\..\t").
 std::optional<NetworkPath> ParseNetworkPath(std::string_view path);
+
+// The path in its own form with "." and ".." resolved as ParseNetworkPath does; nothing when
+// ParseNetworkPath refuses it. A local path loses its "." parts only: the kernel resolves ".."
+// after following links, which the text cannot.
+std::optional<std::string> WithoutDotSegments(std::string_view path);
 
 // "\\host\share\a b" <-> "smb://host/share/a%20b". A text that is not a network path comes
 // back unchanged.

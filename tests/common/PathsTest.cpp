@@ -39,6 +39,73 @@ TEST(Paths, ParsesTheThreeNetworkForms) {
   EXPECT_FALSE(ParseNetworkPath("smb://").has_value());
 }
 
+// "." and ".." are resolved alike in every form, encoded or not, so that a server never sees
+// one; ".." that would leave the share is refused rather than stopped at the share root.
+TEST(Paths, DotSegmentsResolveInEveryFormAndNeverLeaveTheShare) {
+  struct Case {
+    std::string text;
+    std::string share, rest;
+  };
+  const Case cases[] = {
+      {"smb://host/drop/./sub/n.bin", "drop", "sub\\n.bin"},
+      {"//host/drop/sub/./n.bin", "drop", "sub\\n.bin"},
+      {"\\\\host\\drop\\sub\\.\\n.bin", "drop", "sub\\n.bin"},
+      {"\\\\host\\drop\\sub\\..\\n.bin", "drop", "n.bin"},
+      {"smb://host/drop/sub/%2E%2E/n.bin", "drop", "n.bin"},
+      {"smb://host/drop/%2e/sub/%2E/n.bin", "drop", "sub\\n.bin"},
+      {"//host/drop/a/b/../../c/./", "drop", "c"},
+      {"//host/drop\\a/.\\b", "drop", "a\\b"},  // both separators
+      {"\\\\host\\.\\drop\\n.bin", "drop", "n.bin"},
+      {"//host/drop/sub/.", "drop", "sub"},
+      {"//host/drop/sub/..", "drop", ""},  // the share root itself
+      {"\\\\host\\drop\\.", "drop", ""},
+      {"//host/drop/.../..../n.bin", "drop", "...\\....\\n.bin"},  // more dots are names
+      {"//host/drop/.a/a./..b", "drop", ".a\\a.\\..b"},
+      {"//host/drop/%2E%2E/n.bin", "drop", "%2E%2E\\n.bin"},  // no decoding outside URLs
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto p = ParseNetworkPath(c.text);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->host, "host");
+    EXPECT_EQ(p->share, c.share);
+    EXPECT_EQ(p->rest, c.rest);
+  }
+  for (std::string out : {"\\\\host\\drop\\..", "//host/drop/../other/n.bin", "smb://host/drop/a/../../etc",
+                          "smb://host/drop/%2E%2E/other", "//host/drop/./..", "\\\\host\\..",
+                          "//host/../drop", "//./drop/n.bin", "//../drop", "smb://%2E%2E/drop", "//./.",
+                          "//host/drop/a/../../../../etc/passwd"}) {
+    EXPECT_FALSE(ParseNetworkPath(out).has_value()) << out;
+    EXPECT_FALSE(WithoutDotSegments(out).has_value()) << out;
+    EXPECT_EQ(UncToSmbUrl(out), out) << "a refused path is not turned into another one";
+  }
+  EXPECT_EQ(UncToSmbUrl("//host/drop/sub/./n.bin"), "smb://host/drop/sub/n.bin");
+  EXPECT_EQ(SmbUrlToUnc("smb://host/drop/x/../n.bin"), "\\\\host\\drop\\n.bin");
+}
+
+TEST(Paths, WithoutDotSegmentsKeepsEachForm) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"//host/drop/./sub/n.bin", "//host/drop/sub/n.bin"},
+      {"\\\\host\\drop\\sub\\..\\n.bin", "\\\\host\\drop\\n.bin"},
+      {"smb://host/drop/./a%20b/../c%23d", "smb://host/drop/c%23d"},
+      {"//host/drop/sub/.", "//host/drop/sub"},
+      // Local paths lose "." only: "a/link/.." is not "a" when link is a symbolic link.
+      {"/srv/./drop/./a.bin", "/srv/drop/a.bin"},
+      {"/srv/drop/link/../a.bin", "/srv/drop/link/../a.bin"},
+      {"/srv/drop/.", "/srv/drop"},
+      {"./a.bin", "a.bin"},
+      {"dir/./", "dir/"},
+      {".", "."},
+      {"/.", "/"},
+      {"/srv/...", "/srv/..."},
+      {"./\\\\host\\share", "./\\\\host\\share"},  // a local name, not a network path
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(WithoutDotSegments(in), out) << in;
+  }
+}
+
 TEST(Paths, UncAndUrlConvertBothWays) {
   const std::pair<std::string, std::string> cases[] = {
       {"\\\\host\\share\\dir\\file.avi", "smb://host/share/dir/file.avi"},

@@ -1,5 +1,7 @@
 // Path texts: UNC, "//host/share" and smb:// parsing and conversion, joining and taking apart.
 
+#include <algorithm>
+
 #include "common/paths/Paths.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -12,6 +14,19 @@ bool SameParts(const NetworkPath& a, const NetworkPath& b) {
 }
 
 bool HasSlash(const std::string& s) { return s.find_first_of("\\/") != std::string::npos; }
+
+// No part of a parsed path is "." or "..": the server never sees a dot segment.
+bool HasDotPart(const NetworkPath& p) {
+  auto dot = [](std::string_view part) { return part == "." || part == ".."; };
+  if (dot(p.host) || dot(p.share)) return true;
+  size_t start = 0;
+  while (start <= p.rest.size() && !p.rest.empty()) {
+    size_t end = std::min(p.rest.find('\\', start), p.rest.size());
+    if (dot(std::string_view(p.rest).substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -32,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(p->rest.empty() || (p->rest.front() != '\\' && p->rest.back() != '\\'));
     FUZZ_CHECK(p->rest.find("\\\\") == std::string::npos);
     FUZZ_CHECK(p->rest.empty() || !p->share.empty());
+    FUZZ_CHECK(!HasDotPart(*p));
+    // The same path in its own form, dots resolved, names the same parts and stays put.
+    const std::optional<std::string> plain = WithoutDotSegments(path);
+    FUZZ_CHECK(plain && KindOfPath(*plain) == KindOfPath(path));
+    const std::optional<NetworkPath> again = ParseNetworkPath(*plain);
+    FUZZ_CHECK(again && SameParts(*again, *p));
+    FUZZ_CHECK(WithoutDotSegments(*plain) == plain);
     // UNC -> URL -> UNC and back: no part is lost or changed on the way.
     const std::optional<NetworkPath> fromUrl = ParseNetworkPath(p->ToSmbUrl());
     FUZZ_CHECK(fromUrl && SameParts(*fromUrl, *p));
@@ -40,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(SmbUrlToUnc(UncToSmbUrl(p->ToUnc())) == p->ToUnc());
     FUZZ_CHECK(UncToSmbUrl(SmbUrlToUnc(p->ToSmbUrl())) == p->ToSmbUrl());
   } else {
+    const std::optional<std::string> plain = WithoutDotSegments(path);
+    FUZZ_CHECK(plain.has_value() == (KindOfPath(path) == PathKind::Local));
+    if (plain) FUZZ_CHECK(KindOfPath(*plain) == PathKind::Local && WithoutDotSegments(*plain) == plain);
     FUZZ_CHECK(UncToSmbUrl(path) == path || KindOfPath(path) == PathKind::SmbUrl);
     FUZZ_CHECK(SmbUrlToUnc(path) == path || KindOfPath(path) == PathKind::Unc);
   }

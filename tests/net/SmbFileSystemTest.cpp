@@ -71,7 +71,12 @@ TEST(SmbFileSystem, ReadsWhatTheShareHoldsInEveryPathForm) {
   for (std::string path : {"\\\\FILMBOX\\films\\Matrix\\The Matrix.avi",
                            "//FILMBOX/films/Matrix/The Matrix.avi",
                            "smb://FILMBOX/films/Matrix/The%20Matrix.avi",
-                           "\\\\127.0.0.2\\films\\Matrix\\The Matrix.avi"}) {
+                           "\\\\127.0.0.2\\films\\Matrix\\The Matrix.avi",
+                           // Dot segments, resolved before the server sees them.
+                           "smb://FILMBOX/films/./Matrix/The%20Matrix.avi",
+                           "//FILMBOX/films/Matrix/./The Matrix.avi",
+                           "smb://FILMBOX/films/Matrix/%2E/The%20Matrix.avi",
+                           "\\\\FILMBOX\\films\\big\\..\\Matrix\\.\\The Matrix.avi"}) {
     SCOPED_TRACE(path);
     auto f = Guest().Open(path, OpenMode::Read);
     ASSERT_TRUE(f.ok()) << ErrorText(f.error);
@@ -80,6 +85,10 @@ TEST(SmbFileSystem, ReadsWhatTheShareHoldsInEveryPathForm) {
     ASSERT_TRUE(r.ok());
     got.resize(r.value);
     EXPECT_TRUE(got == expected);
+  }
+  // ".." never leaves the share, however it is spelled.
+  for (std::string out : {"\\\\FILMBOX\\films\\..\\scratch\\x", "smb://FILMBOX/films/Matrix/%2E%2E/../scratch"}) {
+    EXPECT_EQ(Guest().Open(out, OpenMode::Read).error, EINVAL) << out;
   }
   auto big = Guest().Status("\\\\FILMBOX\\films\\big\\huge.mkv");
   ASSERT_TRUE(big.ok());
