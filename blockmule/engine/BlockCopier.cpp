@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@ int BlockCopier::OnCopy() {
   int result = 0;
   do {
     restartBlockCommand_ = false;
+    unwritableFolders_.clear();
     state_.halted = false;
     state_.directoryRunning = false;
     ui_.SetCopyRunning(true);
@@ -153,20 +155,32 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
     return std::nullopt;
   }
   OpenedPair pair;
-  FsResult<std::unique_ptr<File>> opened = fs_.Open(src, OpenMode::Read);
-  if (!opened.ok()) {
+  std::optional<FsResult<std::unique_ptr<File>>> opened = OpenSource(src);
+  if (!opened) {
+    BringForward();
+    if (!state_.directoryRunning) ui_.ProgramMessage(kStoppedMessage);
+    return std::nullopt;
+  }
+  if (!opened->ok()) {
     BringForward();
     ui_.ProgramMessage("Oшибка открытия файла источника: " + src);  // a Latin O, as ever
     return std::nullopt;
   }
-  pair.source = std::move(opened.value);
+  pair.source = std::move(opened->value);
   // Whatever spells the destination, it must not be the source itself: every step below may
   // change it (times, read-only, emptied, written).
-  if (IsSameFile(fs_, src, dst)) {
-    pair.source->Close();
-    BringForward();
-    ui_.ProgramMessage(kSameFileMessage + dst);
-    return std::nullopt;
+  switch (CompareFiles(fs_, src, dst)) {
+    case Sameness::Same:
+      pair.source->Close();
+      BringForward();
+      ui_.ProgramMessage(kSameFileMessage + dst);
+      return std::nullopt;
+    case Sameness::Indistinguishable:
+      pair.source->Close();
+      BringForward();
+      ui_.ProgramMessage(kLooksLikeSourceMessage + dst);
+      return std::nullopt;
+    case Sameness::Different: break;
   }
   if (FsResult<FileStatus> d = fs_.Status(dst); d.ok()) {
     if (d.value.isDirectory()) {  // refused before anything of it is changed
@@ -174,35 +188,60 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
       DestinationFailure();
       return std::nullopt;
     }
-    // The destination takes the source's times and loses read-only until the copy is done.
+    // The destination takes the source's times and loses read-only until the copy is done,
+    // both through the opened file: never through a link planted by that name.
     FsResult<FileStatus> st = fs_.Status(src);
     pair.sourceReadOnly = st.ok() && st.value.isReadOnly();
-    if (!st.ok() || fs_.SetReadOnly(dst, false) != 0 || fs_.SetTimes(dst, st.value.times) != 0) {
+    if (!st.ok()) {
       DestinationFailure();
       return std::nullopt;
     }
     FsResult<std::unique_ptr<File>> o = fs_.Open(dst, OpenMode::ReadWrite);
+    if (o.error == EACCES && d.value.isReadOnly() && fs_.SetReadOnly(dst, false) == 0) {
+      o = fs_.Open(dst, OpenMode::ReadWrite);
+    }
     if (!o.ok()) {
-      DestinationFailure();
+      pair.source->Close();
+      DestinationFailure(o.error);
       return std::nullopt;
     }
     pair.dest = std::move(o.value);
+    if (pair.dest->SetReadOnly(false) != 0 || pair.dest->SetTimes(st.value.times) != 0) {
+      DestinationFailure();
+      return std::nullopt;
+    }
   } else if (!mayCreate) {
     pair.source->Close();
     DestinationFailure();
     return std::nullopt;
   } else {
     FsResult<std::unique_ptr<File>> o = fs_.Open(dst, OpenMode::Truncate);
-    if (!o.ok()) {
+    if (o.error == ENOENT) {
       if (!CreatePathTo(dst)) return std::nullopt;
       o = fs_.Open(dst, OpenMode::Truncate);
-      if (!o.ok()) {
-        DestinationFailure();
-        return std::nullopt;
+    } else if (o.error == EACCES || o.error == EROFS) {
+      // A folder that is there but takes nothing: said once, not asked to be made.
+      const std::string folder(ParentOf(dst));
+      if (unwritableFolders_.insert(folder).second) {
+        BringForward();
+        ui_.ProgramMessage(kFolderNotWritableMessage + folder);
       }
+      return std::nullopt;
+    }
+    if (!o.ok()) {
+      DestinationFailure(o.error);
+      return std::nullopt;
     }
     pair.dest = std::move(o.value);
   }
+  // A second open of the destination lasts the whole pass: its lock covers the moments
+  // between chunks, when `dest` is closed.
+  FsResult<std::unique_ptr<File>> held = fs_.Open(dst, OpenMode::ReadWrite);
+  if (!held.ok()) {
+    DestinationFailure(held.error);
+    return std::nullopt;
+  }
+  pair.held = std::move(held.value);
   // Lengths that cannot be read are failures, never an empty file: an empty source would end
   // the copy as done, an empty destination would be written from its start again.
   FsResult<int64_t> srcLen = pair.source->Length();
@@ -227,6 +266,63 @@ int BlockCopier::DestinationFailure() {
   return 0;
 }
 
+int BlockCopier::DestinationFailure(int error) {
+  const char* why = error == kDestinationIsLink       ? kDestIsLinkMessage
+                    : error == kDestinationNotRegular  ? kDestNotRegularMessage
+                    : error == kDestinationBeingWritten ? kDestBusyMessage
+                                                        : nullptr;
+  if (why == nullptr) return DestinationFailure();
+  BringForward();
+  ui_.ProgramMessage(why + state_.destPath);
+  return 0;
+}
+
+int BlockCopier::DestinationChanged() {
+  BringForward();
+  ui_.ProgramMessage(kDestChangedMessage + state_.destPath);
+  return 0;
+}
+
+std::optional<FsResult<std::unique_ptr<File>>> BlockCopier::OpenSource(const std::string& path) {
+  // A local open answers at once; a thread per file would slow a folder of small files.
+  if (!IsNetworkPath(path)) return fs_.Open(path, OpenMode::Read);
+  struct Try {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    FsResult<std::unique_ptr<File>> opened;
+    std::exception_ptr failure;
+  };
+  auto attempt = std::make_shared<Try>();
+  std::thread thread([attempt, &fs = fs_, path] {
+    FsResult<std::unique_ptr<File>> opened;
+    std::exception_ptr failure;
+    try {
+      opened = fs.Open(path, OpenMode::Read);
+    } catch (...) {
+      failure = std::current_exception();  // thrown again on the worker, which reports it
+    }
+    std::lock_guard lock(attempt->mutex);
+    attempt->opened = std::move(opened);
+    attempt->failure = failure;
+    attempt->done = true;
+    attempt->changed.notify_all();
+  });
+  std::unique_lock lock(attempt->mutex);
+  while (!attempt->done) {
+    if (state_.halted) {
+      lock.unlock();
+      thread.detach();  // ends by itself with the library's time-out; what it opens dies with it
+      return std::nullopt;
+    }
+    attempt->changed.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  lock.unlock();
+  thread.join();
+  if (attempt->failure) std::rethrow_exception(attempt->failure);
+  return std::move(attempt->opened);
+}
+
 int BlockCopier::DiskFull(OpenedPair& pair) {
   BringForward();
   ui_.WindowMessage("Ошибка записи на диск. Возможно недостаточно места на получателе.", state_.destPath,
@@ -240,7 +336,16 @@ int BlockCopier::DiskFull(OpenedPair& pair) {
 int BlockCopier::FinishWorker(OpenedPair& pair, const char* doneMessage) {
   if (pair.source) pair.source->Close();
   if (pair.dest) pair.dest->Close();
-  if (pair.sourceReadOnly && fs_.SetReadOnly(state_.destPath, true) != 0) return DestinationFailure();
+  if (pair.sourceReadOnly && pair.held && pair.held->SetReadOnly(true) != 0) return DestinationFailure();
+  // Whoever else may have written it: only what this copy wrote, at its own name, is done.
+  if (pair.held) {
+    FsResult<FileStatus> open = pair.held->Status();
+    FsResult<FileStatus> named = fs_.Status(state_.destPath);
+    if (!open.ok() || !named.ok() || (named.value.hasIdentity() && !named.value.isSameFileAs(open.value))) {
+      return DestinationChanged();
+    }
+    pair.held->Close();
+  }
   if (state_.halted) {
     BringForward();
     if (!state_.directoryRunning) ui_.ProgramMessage(kStoppedMessage);
@@ -270,6 +375,9 @@ std::unique_ptr<File> BlockCopier::ReopenAt(const std::string& path, int64_t end
   // would keep the system from copying into it directly).
   FsResult<std::unique_ptr<File>> f = fs_.Open(path, OpenMode::ReadWrite);
   if (!f.ok() || f.value->Seek(end) != 0) return nullptr;
+  // Still the file this copy holds, not one put in its place.
+  FsResult<FileStatus> now = f.value->Status();
+  if (!now.ok() || now.value.size != end) return nullptr;
   return std::move(f.value);
 }
 

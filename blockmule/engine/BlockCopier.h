@@ -41,6 +41,16 @@ std::optional<std::string> DestinationIn(const std::string& folder, const std::s
 constexpr const char* kSameFileMessage = "Источник и приёмник - один и тот же файл: ";
 constexpr const char* kDestInsideSourceMessage = "Приёмник находится внутри копируемой папки: ";
 constexpr const char* kSourceInsideDestMessage = "Копируемая папка находится внутри приёмника: ";
+constexpr const char* kLooksLikeSourceMessage =
+    "Приёмник может быть самим источником (та же длина, то же время и те же первые байты), "
+    "запись в него отменена: ";
+constexpr const char* kDestIsLinkMessage = "Приёмник - символическая ссылка, запись через неё запрещена: ";
+constexpr const char* kDestNotRegularMessage = "Приёмник - не обычный файл: ";
+constexpr const char* kDestBusyMessage = "Файл приёмника записывается другой копией: ";
+constexpr const char* kDestChangedMessage = "Файл приёмника изменён во время копирования: ";
+constexpr const char* kDestLongerMessage = "Файл приёмника длиннее источника, копия не закончена: ";
+constexpr const char* kSourceShrankMessage = "Источник стал короче во время копирования, копия не закончена: ";
+constexpr const char* kFolderNotWritableMessage = "Папка приёмника недоступна для записи: ";
 constexpr const char* kBadSourceNameMessage =
     "Источник должен называть файл или папку по имени (не пустое имя, не \".\" и не \"..\"): ";
 
@@ -95,6 +105,9 @@ class BlockCopier {
   struct OpenedPair {
     std::unique_ptr<File> source;
     std::unique_ptr<File> dest;
+    // The destination kept open for the whole pass: its writer lock keeps other copies out
+    // while `dest` is closed after every chunk, and it is who the destination must stay.
+    std::unique_ptr<File> held;
     bool sourceReadOnly = false;
     int64_t sourceLength = 0;
     int64_t destLength = 0;
@@ -102,6 +115,11 @@ class BlockCopier {
   // `mayCreate` false: a missing destination is a failure (the block pass behind a header).
   std::optional<OpenedPair> OpenPair(bool mayCreate = true);
   int DestinationFailure();  // the destination message; result 0
+  int DestinationFailure(int error);  // the message that names why it could not be opened
+  int DestinationChanged();  // someone else changed the destination under the copy; result 0
+  // The source opened on a thread of its own, so that Stop need not wait for a frozen host:
+  // nothing when stopped.
+  std::optional<FsResult<std::unique_ptr<File>>> OpenSource(const std::string& path);
   int DiskFull(OpenedPair& pair);
   // The worker's end after its loop: read-only restored, the stop message, or the finishing
   // touches and `doneMessage` (none for a silent pass).
@@ -111,6 +129,8 @@ class BlockCopier {
   Reconnect ReconnectSource(std::unique_ptr<File>& source, File* destination, int64_t resumeAt,
                             const std::string& timeoutText, size_t& count);
   bool CreatePathTo(const std::string& dest);
+  // Folders said once to be unwritable (a folder copy meets each for every file).
+  std::set<std::string> unwritableFolders_;
   // First bytes of both files differ; `compared` gets how many were compared.
   bool BeginningsDiffer(File& source, int64_t sourceAt, File& dest, int64_t destAt, int64_t& compared);
   void BringForward();

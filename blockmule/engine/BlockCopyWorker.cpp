@@ -169,7 +169,7 @@ int BlockCopier::BlockCopy() {
     // Written behind a gap, a chunk would put zeros in front of itself.
     if (!DestinationIntact(*dest, destLen)) {
       dropAhead();
-      return DestinationFailure();
+      return DestinationChanged();
     }
     const unsigned char* data = settings_.buffer.data();
     const size_t want = static_cast<size_t>(std::min<int64_t>(settings_.bufferSize(), blockEnd - blockPos));
@@ -210,13 +210,19 @@ int BlockCopier::BlockCopy() {
     // Closed after every chunk, so that an interruption loses nothing written.
     if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) {
       dropAhead();
-      return DestinationFailure();
+      return DestinationChanged();
     }
     show(blockBytes - blockEnd + blockPos, true);
     if (sourceEnded) break;
     if (!ahead) readAhead();
   }
   dropAhead();
+  if (!state_.halted && blockPos < blockEnd) {
+    FinishWorker(pair, nullptr);
+    BringForward();
+    ui_.ProgramMessage(kSourceShrankMessage + src);
+    return 0;
+  }
   return FinishWorker(pair, headerPass ? nullptr : "Блок скопирован");
 }
 

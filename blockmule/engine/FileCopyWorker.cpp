@@ -102,7 +102,7 @@ int BlockCopier::FileCopy() {
     // Written behind a gap, a chunk would put zeros in front of itself.
     if (!DestinationIntact(*dest, destLen)) {
       dropAhead();
-      return DestinationFailure();
+      return DestinationChanged();
     }
     const unsigned char* data = settings_.buffer.data();
     size_t count = 0;
@@ -126,7 +126,7 @@ int BlockCopier::FileCopy() {
         if (copied.copied == 0) break;
         destLen += static_cast<int64_t>(copied.copied);
         resumeAt += static_cast<int64_t>(copied.copied);
-        if (!chunkWritten(copied.copied)) return DestinationFailure();
+        if (!chunkWritten(copied.copied)) return DestinationChanged();
         continue;
       }
       error = copied.readError;
@@ -153,12 +153,19 @@ int BlockCopier::FileCopy() {
     resumeAt += static_cast<int64_t>(read);
     if (!chunkWritten(count)) {
       dropAhead();
-      return DestinationFailure();
+      return DestinationChanged();
     }
     if (sourceEnded) break;
     if (!ahead) readAhead();
   }
   dropAhead();
+  if (!state_.halted && destLen < srcLen) {
+    // The source ended before the length it had at the start: what is there is a prefix.
+    FinishWorker(pair, nullptr);
+    BringForward();
+    ui_.ProgramMessage(kSourceShrankMessage + src);
+    return 0;
+  }
   return FinishWorker(pair, state_.directoryMode ? nullptr : "Файл скопирован");
 }
 

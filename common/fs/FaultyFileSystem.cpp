@@ -45,6 +45,9 @@ class FaultyFile final : public File {
   FsResult<int64_t> Length() override { return inner_->Length(); }
   int Flush() override { return inner_->Flush(); }
   int Close() override { return inner_->Close(); }
+  FsResult<FileStatus> Status() override { return inner_->Status(); }
+  int SetTimes(const FileTimes& times) override { return inner_->SetTimes(times); }
+  int SetReadOnly(bool readOnly) override { return inner_->SetReadOnly(readOnly); }
 
  private:
   FaultyFileSystem& fs_;

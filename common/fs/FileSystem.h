@@ -4,6 +4,7 @@
 // Every failure carries an errno-style code (EIO, ENOENT, ENOSPC, ...): 0 means success.
 // Sizes and positions are 64-bit.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -94,6 +95,12 @@ class File {
   virtual int Flush() = 0;
   // Closing twice is harmless; the destructor closes too.
   virtual int Close() = 0;
+  // What the open file is now: its identity, length and times, whatever became of its name.
+  virtual FsResult<FileStatus> Status() = 0;
+  // On the open file itself, so that a name swapped meanwhile (a link planted by someone
+  // else) is never what gets changed. Times that are 0 are left as they are.
+  virtual int SetTimes(const FileTimes& times) = 0;
+  virtual int SetReadOnly(bool readOnly) = 0;
 };
 
 // A listing in progress; entries stream in the order the file system gives them. "." and ".."
@@ -106,13 +113,22 @@ class DirectoryListing {
   virtual int Error() const = 0;
 };
 
+// Every mode but Read opens a destination: a final symbolic link is never followed (ELOOP),
+// something that is not a plain file is refused untouched (ENODEV), and on local files the
+// open holds an exclusive writer lock while it lasts, so that two copies never write one file
+// at once: EBUSY while another process holds it (this process's own opens share it).
 enum class OpenMode {
   Read,       // an existing file, for reading
   CreateNew,  // a new file; EEXIST when one is there
-  Truncate,   // create, or empty an existing file
+  Truncate,   // create, or empty an existing file (only once the lock is had)
   Append,     // create if missing; every write goes to the end
   ReadWrite,  // create if missing; the content stays, the position starts at 0
 };
+
+// The refusals of a destination open that a copier names in its own words.
+inline constexpr int kDestinationIsLink = ELOOP;
+inline constexpr int kDestinationNotRegular = ENODEV;
+inline constexpr int kDestinationBeingWritten = EBUSY;
 
 class FileSystem {
  public:

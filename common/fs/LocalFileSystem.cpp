@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "common/paths/Paths.h"
 
@@ -39,9 +42,87 @@ int StatAt(int dirfd, const char* path, std::string_view name, FileStatus& out, 
   return 0;
 }
 
+struct timespec ToTimespec(FileTimeNs t) {
+  struct timespec ts {};
+  if (t == 0) {
+    ts.tv_nsec = UTIME_OMIT;
+  } else {
+    ts.tv_sec = static_cast<time_t>(t / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(t % 1'000'000'000);
+    if (ts.tv_nsec < 0) {
+      ts.tv_nsec += 1'000'000'000;
+      ts.tv_sec -= 1;
+    }
+  }
+  return ts;
+}
+
+mode_t ReadOnlyMode(mode_t mode, bool readOnly) {
+  mode &= 07777;
+  return readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+}
+
+// The writer locks this process holds, one per file, shared by all its opens of that file: a
+// copy that closes its destination after every chunk reopens it under its own lock, while any
+// other process's open is refused. The lock lives on a descriptor of its own, so it lasts
+// until the last of this process's opens is closed.
+class WriterLocks {
+ public:
+  using Key = std::pair<dev_t, ino_t>;
+
+  static WriterLocks& Get() {
+    static WriterLocks* locks = new WriterLocks;  // never freed: files may close at exit
+    return *locks;
+  }
+
+  // Takes the file's lock for one more open, through `fd`: 0, or EBUSY when another holds it.
+  int Acquire(int fd, const struct stat& st) {
+    std::lock_guard lock(mutex_);
+    const Key key{st.st_dev, st.st_ino};
+    if (auto it = held_.find(key); it != held_.end()) {
+      ++it->second.opens;
+      return 0;
+    }
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+      if (errno == EAGAIN || errno == EACCES) return EBUSY;
+      return 0;  // a file system without such locks: written unlocked, as before
+    }
+    const int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (holder < 0) {
+      whole.l_type = F_UNLCK;
+      ::fcntl(fd, F_OFD_SETLK, &whole);
+      return errno;
+    }
+    held_[key] = {holder, 1};
+    return 0;
+  }
+
+  void Release(const Key& key) {
+    std::lock_guard lock(mutex_);
+    auto it = held_.find(key);
+    if (it == held_.end()) return;
+    if (--it->second.opens == 0) {
+      ::close(it->second.fd);  // the last descriptor of that open: the lock goes with it
+      held_.erase(it);
+    }
+  }
+
+ private:
+  struct Held {
+    int fd;
+    int opens;
+  };
+  std::mutex mutex_;
+  std::map<Key, Held> held_;
+};
+
 class LocalFile final : public File {
  public:
   explicit LocalFile(int fd) : fd_(fd) {}
+  LocalFile(int fd, WriterLocks::Key locked) : fd_(fd), locked_(locked) {}
   ~LocalFile() override { Close(); }
 
   FsResult<size_t> Read(void* buffer, size_t count) override {
@@ -100,11 +181,35 @@ class LocalFile final : public File {
     if (fd_ < 0) return 0;
     int rc = ::close(fd_);
     fd_ = -1;
-    return rc != 0 ? errno : 0;
+    const int error = rc != 0 ? errno : 0;
+    if (locked_) WriterLocks::Get().Release(*locked_);
+    locked_.reset();
+    return error;
+  }
+
+  FsResult<FileStatus> Status() override {
+    FsResult<FileStatus> r;
+    if (fd_ < 0) return {{}, EBADF};
+    r.error = StatAt(fd_, "", {}, r.value, AT_EMPTY_PATH);
+    return r;
+  }
+
+  int SetTimes(const FileTimes& times) override {
+    if (fd_ < 0) return EBADF;
+    struct timespec ts[2] = {ToTimespec(times.lastAccess), ToTimespec(times.lastWrite)};
+    return ::futimens(fd_, ts) != 0 ? errno : 0;
+  }
+
+  int SetReadOnly(bool readOnly) override {
+    struct stat st {};
+    if (fd_ < 0) return EBADF;
+    if (::fstat(fd_, &st) != 0) return errno;
+    return ::fchmod(fd_, ReadOnlyMode(st.st_mode, readOnly)) != 0 ? errno : 0;
   }
 
  private:
   int fd_;
+  std::optional<WriterLocks::Key> locked_;
 };
 
 class LocalListing final : public DirectoryListing {
@@ -148,23 +253,56 @@ LocalFileSystem& LocalFileSystem::Instance() {
 }
 
 FsResult<std::unique_ptr<File>> LocalFileSystem::Open(const std::string& path, OpenMode mode) {
-  int flags = O_CLOEXEC;
+  if (mode == OpenMode::Read) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {nullptr, errno};
+    // Only a read-only open succeeds on a folder; the others fail with EISDIR by themselves.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return {nullptr, EISDIR};
+    }
+    return {std::make_unique<LocalFile>(fd), 0};
+  }
+  // A destination: never through a final link, never a pipe or device (not blocking on one
+  // while it opens), emptied only under the lock.
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_CREAT;
   switch (mode) {
-    case OpenMode::Read: flags |= O_RDONLY; break;
-    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-    case OpenMode::Truncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case OpenMode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::Read: break;
+    case OpenMode::CreateNew: flags |= O_RDWR | O_EXCL; break;
+    case OpenMode::Truncate: flags |= O_RDWR; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_APPEND; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return {nullptr, errno};
-  // Only a read-only open succeeds on a folder; the others fail with EISDIR by themselves.
-  struct stat st {};
-  if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return {nullptr, EISDIR};
+  if (fd < 0) {
+    if (errno == ELOOP) {
+      // ELOOP is also a loop of links on the way; only a link in the last place is ours to name.
+      struct stat link {};
+      if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return {nullptr, kDestinationIsLink};
+      return {nullptr, ELOOP};
+    }
+    if (errno == ENXIO) return {nullptr, kDestinationNotRegular};  // a pipe nobody reads
+    return {nullptr, errno};
   }
-  return {std::make_unique<LocalFile>(fd), 0};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return {nullptr, error};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {nullptr, S_ISDIR(st.st_mode) ? EISDIR : kDestinationNotRegular};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (int rc = WriterLocks::Get().Acquire(fd, st); rc != 0) {
+    ::close(fd);
+    return {nullptr, rc};
+  }
+  auto file = std::make_unique<LocalFile>(fd, WriterLocks::Key{st.st_dev, st.st_ino});
+  if (mode == OpenMode::Truncate && ::ftruncate(fd, 0) != 0) return {nullptr, errno};
+  return {std::move(file), 0};
 }
 
 FsResult<FileStatus> LocalFileSystem::Status(const std::string& path) {
@@ -183,31 +321,20 @@ int LocalFileSystem::CreateFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) != 0 ? errno : 0;
 }
 
+// By name, a final link is never followed: its target is not the copy's to change.
 int LocalFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
-  auto toTimespec = [](FileTimeNs t) {
-    struct timespec ts {};
-    if (t == 0) {
-      ts.tv_nsec = UTIME_OMIT;
-    } else {
-      ts.tv_sec = static_cast<time_t>(t / 1'000'000'000);
-      ts.tv_nsec = static_cast<long>(t % 1'000'000'000);
-      if (ts.tv_nsec < 0) {
-        ts.tv_nsec += 1'000'000'000;
-        ts.tv_sec -= 1;
-      }
-    }
-    return ts;
-  };
-  struct timespec ts[2] = {toTimespec(times.lastAccess), toTimespec(times.lastWrite)};
-  return ::utimensat(AT_FDCWD, path.c_str(), ts, 0) != 0 ? errno : 0;
+  struct timespec ts[2] = {ToTimespec(times.lastAccess), ToTimespec(times.lastWrite)};
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return kDestinationIsLink;
+  return ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
 }
 
 int LocalFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno;
-  mode_t mode = st.st_mode & 07777;
-  mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-  return ::chmod(path.c_str(), mode) != 0 ? errno : 0;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return kDestinationIsLink;
+  return ::chmod(path.c_str(), ReadOnlyMode(st.st_mode, readOnly)) != 0 ? errno : 0;
 }
 
 int LocalFileSystem::Remove(const std::string& path) {

@@ -1,10 +1,14 @@
 #include "common/fs/SameFile.h"
 
+#include <sys/vfs.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
+#include <cstring>
 #include <vector>
 
+#include "common/net/HostAddresses.h"
 #include "common/paths/Paths.h"
 #include "common/text/Text.h"
 
@@ -84,38 +88,137 @@ std::string NormalisedNetworkPath(const std::string& path) {
   return out;
 }
 
-bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b) {
+namespace {
+
+// Times as SMB carries them: in steps of 100 ns.
+bool SameTime(FileTimeNs a, FileTimeNs b) { return a / 100 == b / 100; }
+
+// The server's file id, length and time against a local file's inode, length and time.
+bool SameIdentityAcross(const FileStatus& network, const FileStatus& local) {
+  return network.hasIdentity() && network.inode == local.inode &&
+         network.isDirectory() == local.isDirectory() &&
+         (network.isDirectory() || network.size == local.size) &&
+         SameTime(network.times.lastWrite, local.times.lastWrite);
+}
+
+// A local path on a mounted SMB share: the kernel shows the server's file ids as inodes.
+bool OnMountedShare(const std::string& localPath) {
+  struct statfs fs {};
+  if (statfs(localPath.c_str(), &fs) != 0) return false;
+  constexpr unsigned long kCifs = 0xFF534D42, kSmb2 = 0xFE534D42, kSmb = 0x517B;
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return type == kCifs || type == kSmb2 || type == kSmb;
+}
+
+// Whether the server's answer about a network path can be held against a local file.
+bool ComparableAcross(const std::string& networkPath, const std::string& localPath) {
+  std::optional<NetworkPath> parsed = ParseNetworkPath(networkPath);
+  return parsed && (IsThisComputer(parsed->host) || OnMountedShare(localPath));
+}
+
+// Both files' first bytes agree (a few KiB: enough to tell two different films apart).
+bool SameFirstBytes(FileSystem& fs, const std::string& a, const std::string& b) {
+  FsResult<std::unique_ptr<File>> fa = fs.Open(a, OpenMode::Read);
+  FsResult<std::unique_ptr<File>> fb = fs.Open(b, OpenMode::Read);
+  if (!fa.ok() || !fb.ok()) return false;
+  std::vector<char> x(8192), y(8192);
+  FsResult<size_t> nx = ReadFully(*fa.value, x.data(), x.size());
+  FsResult<size_t> ny = ReadFully(*fb.value, y.data(), y.size());
+  return nx.ok() && ny.ok() && nx.value == ny.value && std::memcmp(x.data(), y.data(), nx.value) == 0;
+}
+
+Sameness CompareAcross(FileSystem& fs, const std::string& networkPath, const std::string& localPath) {
+  FsResult<FileStatus> n = fs.Status(networkPath);
+  FsResult<FileStatus> l = fs.Status(localPath);
+  if (!n.ok() || !l.ok()) return Sameness::Different;  // what does not exist is no one's source
+  if (ComparableAcross(networkPath, localPath) && SameIdentityAcross(n.value, l.value)) return Sameness::Same;
+  // Not told apart by who they are (a server whose ids are not inodes, a name this computer
+  // answers to that we do not know): files alike in every way we can see are not written.
+  if (!n.value.isDirectory() && !l.value.isDirectory() && n.value.size == l.value.size &&
+      n.value.size > 0 && SameTime(n.value.times.lastWrite, l.value.times.lastWrite) &&
+      SameFirstBytes(fs, networkPath, localPath)) {
+    return Sameness::Indistinguishable;
+  }
+  return Sameness::Different;
+}
+
+// Share and path as one lower-cased text, for two paths whose servers are one.
+std::string ShareAndPath(const NetworkPath& p) {
+  return NormalisedNetworkPath("\\\\x\\" + p.share + "\\" + p.rest);
+}
+
+bool SameNetworkPath(const std::string& a, const std::string& b) {
+  if (NormalisedNetworkPath(a) == NormalisedNetworkPath(b)) return true;
+  std::optional<NetworkPath> pa = ParseNetworkPath(a), pb = ParseNetworkPath(b);
+  return pa && pb && ShareAndPath(*pa) == ShareAndPath(*pb) && IsSameServer(pa->host, pb->host);
+}
+
+}  // namespace
+
+Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b) {
   const bool networkA = IsNetworkPath(a), networkB = IsNetworkPath(b);
-  if (networkA != networkB) return false;
+  if (networkA != networkB) return networkA ? CompareAcross(fs, a, b) : CompareAcross(fs, b, a);
   // One path once "." and ".." are taken back: the same file, or the same file as soon as a
   // missing folder on the way ("new/../film.avi") is made.
-  if (networkA ? NormalisedNetworkPath(a) == NormalisedNetworkPath(b)
-               : ResolvedLocalPath(a) == ResolvedLocalPath(b)) {
-    return true;
+  if (networkA ? SameNetworkPath(a, b) : ResolvedLocalPath(a) == ResolvedLocalPath(b)) {
+    return Sameness::Same;
   }
   FsResult<FileStatus> sa = fs.Status(a);
   FsResult<FileStatus> sb = fs.Status(b);
-  return sa.ok() && sb.ok() && sa.value.isSameFileAs(sb.value);
+  if (!sa.ok() || !sb.ok()) return Sameness::Different;
+  if (!networkA) return sa.value.isSameFileAs(sb.value) ? Sameness::Same : Sameness::Different;
+  // Over SMB the device number stands for the share as typed: two spellings of one server, or
+  // two shares of one folder, are one server when their addresses are, and one file when the
+  // server gives both one id, length and time.
+  std::optional<NetworkPath> pa = ParseNetworkPath(a), pb = ParseNetworkPath(b);
+  const bool same = sa.value.hasIdentity() && sa.value.inode == sb.value.inode &&
+                    sa.value.isDirectory() == sb.value.isDirectory() &&
+                    (sa.value.isDirectory() || sa.value.size == sb.value.size) &&
+                    SameTime(sa.value.times.lastWrite, sb.value.times.lastWrite) && pa && pb &&
+                    IsSameServer(pa->host, pb->host);
+  return same ? Sameness::Same : Sameness::Different;
+}
+
+bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b) {
+  return CompareFiles(fs, a, b) == Sameness::Same;
 }
 
 bool IsInsideFolder(FileSystem& fs, const std::string& path, const std::string& folder) {
   const bool network = IsNetworkPath(path);
-  if (network != IsNetworkPath(folder)) return false;
-  FsResult<FileStatus> folderStatus = fs.Status(folder);
+  if (network != IsNetworkPath(folder)) {
+    // Across the two sides only identity can tell: each folder on the way up from `path`
+    // that exists is held against `folder`.
+    FsResult<FileStatus> outer = fs.Status(folder);
+    if (!outer.ok()) return false;
+    std::string at = network ? NormalisedNetworkPath(path) : ResolvedLocalPath(path);
+    for (;;) {
+      FsResult<FileStatus> s = fs.Status(at);
+      if (s.ok()) {
+        const bool same = network ? ComparableAcross(at, folder) && SameIdentityAcross(s.value, outer.value)
+                                  : ComparableAcross(folder, at) && SameIdentityAcross(outer.value, s.value);
+        if (same) return true;
+      }
+      if (network) {
+        size_t slash = at.find_last_of('\\');
+        if (slash <= 2) return false;  // past the host
+        at.erase(slash);
+      } else {
+        if (at == "/" || at.empty()) return false;
+        size_t slash = at.find_last_of('/');
+        at.erase(slash == 0 ? 1 : slash);
+      }
+    }
+  }
   if (network) {
-    const std::string outer = NormalisedNetworkPath(folder);
     std::string inner = NormalisedNetworkPath(path);
     for (;;) {
-      if (inner == outer) return true;
-      if (folderStatus.ok()) {
-        FsResult<FileStatus> s = fs.Status(inner);
-        if (s.ok() && s.value.isSameFileAs(folderStatus.value)) return true;
-      }
+      if (CompareFiles(fs, inner, folder) == Sameness::Same) return true;
       size_t slash = inner.find_last_of('\\');
       if (slash <= 2) return false;  // past the host
       inner.erase(slash);
     }
   }
+  FsResult<FileStatus> folderStatus = fs.Status(folder);
   const std::string outer = ResolvedLocalPath(folder);
   std::vector<std::string> parts = Components(ResolvedLocalPath(path), false);
   for (size_t n = parts.size() + 1; n-- > 0;) {

@@ -13,10 +13,22 @@ namespace lan {
 // a local path.
 std::string NormalisedNetworkPath(const std::string& path);
 
+enum class Sameness {
+  Different,
+  Same,
+  // One path local, the other on the network, nothing that tells who they are agrees or
+  // disagrees, and both are files of the same length, times and first bytes: a write that
+  // empties or appends to one may be destroying the other.
+  Indistinguishable,
+};
+
 // Whether `a` and `b` name one file or folder: the same path once "." and ".." are taken back
 // (also where a folder on the way is still missing, as it will be made before the file is
 // written), or the same identity (device and inode locally, hard and symbolic links included;
-// server, share and file id over SMB).
+// over SMB the server, whatever spelling or address names it, and the file id, length and
+// time it gives). A network path whose server is this computer, or a local path on a mounted
+// share, names a local file when the server's file id, length and time are the local file's.
+Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b);
 bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b);
 
 // Whether `path` is `folder` itself or lies anywhere below it. `path` need not exist yet: the

@@ -285,10 +285,74 @@ void SetIdentity(FileStatus& status, const std::optional<NetworkPath>& share, in
   status.inode = fileId;
 }
 
+// The library folds a file's DOS attributes into the mode it reports: no write bit for
+// read-only, the owner's, group's and others' execute bits for archive, system and hidden.
+uint32_t DosAttributesFromMode(mode_t mode) {
+  uint32_t a = 0;
+  if (S_ISDIR(mode)) a |= ATTR_DIRECTORY;
+  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) a |= ATTR_READONLY;
+  if (!S_ISDIR(mode)) {
+    if (mode & S_IXUSR) a |= ATTR_ARCHIVE;
+    if (mode & S_IXGRP) a |= ATTR_SYSTEM;
+    if (mode & S_IXOTH) a |= ATTR_HIDDEN;
+  }
+  return a;
+}
+
+int SetDosValue(SMBCCTX* ctx, const std::string& url, const char* name, const std::string& value) {
+  errno = 0;
+  int rc = Smb().smbc_getFunctionSetxattr(ctx)(ctx, url.c_str(), name, value.c_str(), value.size(), 0);
+  return rc < 0 ? LastError() : 0;
+}
+
+// Times by name, the ones that are 0 taken from `now`.
+int SetTimesOf(SMBCCTX* ctx, const std::string& url, const FileTimes& times, const struct stat& now) {
+  if (times.lastWrite != 0 || times.lastAccess != 0) {
+    auto tv = [](FileTimeNs t) {
+      struct timeval v {};
+      v.tv_sec = static_cast<time_t>(t / 1'000'000'000);
+      v.tv_usec = static_cast<suseconds_t>((t % 1'000'000'000) / 1000);
+      return v;
+    };
+    struct timeval both[2] = {tv(times.lastAccess != 0 ? times.lastAccess : ToNs(now.st_atim)),
+                              tv(times.lastWrite != 0 ? times.lastWrite : ToNs(now.st_mtim))};
+    if (Reconnecting([&] { return Smb().smbc_getFunctionUtimes(ctx)(ctx, url.c_str(), both); }) < 0) {
+      return LastError();
+    }
+  }
+  if (times.creation != 0) {
+    // Not every server lets a client set it; the copies stay usable without it.
+    SetDosValue(ctx, url, "system.dos_attr.create_time", std::to_string(times.creation / 1'000'000'000));
+  }
+  return 0;
+}
+
+int SetReadOnlyOf(SMBCCTX* ctx, const std::string& url, bool readOnly, const struct stat& now) {
+  uint32_t attributes = DosAttributesFromMode(now.st_mode) & ~static_cast<uint32_t>(ATTR_DIRECTORY);
+  attributes = readOnly ? (attributes | ATTR_READONLY) : (attributes & ~static_cast<uint32_t>(ATTR_READONLY));
+  if (attributes == 0) attributes = 0x80;  // "normal": 0 would mean "leave as is"
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%x", attributes);  // the library reads this value as hex
+  return SetDosValue(ctx, url, "system.dos_attr.mode", text);
+}
+
+FileStatus StatusFromStat(const struct stat& st, const std::optional<NetworkPath>& share) {
+  FileStatus s;
+  s.size = st.st_size;
+  s.times.lastWrite = ToNs(st.st_mtim);
+  s.times.lastAccess = ToNs(st.st_atim);
+  s.times.creation = s.times.lastWrite;
+  s.attributes = DosAttributesFromMode(st.st_mode);
+  SetIdentity(s, share, st.st_ino);
+  return s;
+}
+
 class SmbFile final : public File {
  public:
-  SmbFile(std::shared_ptr<Context> context, SMBCFILE* file, bool append)
-      : context_(std::move(context)), ctx_(context_->get()), file_(file), append_(append) {}
+  SmbFile(std::shared_ptr<Context> context, SMBCFILE* file, bool append, std::string url,
+          std::optional<NetworkPath> share)
+      : context_(std::move(context)), ctx_(context_->get()), file_(file), append_(append),
+        url_(std::move(url)), share_(std::move(share)) {}
   ~SmbFile() override { Close(); }
 
   FsResult<size_t> Read(void* buffer, size_t count) override {
@@ -349,6 +413,28 @@ class SmbFile final : public File {
 
   int Flush() override { return file_ == nullptr ? EBADF : 0; }  // writes are not cached here
 
+  FsResult<FileStatus> Status() override {
+    LibraryCall call;
+    struct stat st {};
+    if (int rc = Fstat(st); rc != 0) return {{}, rc};
+    return {StatusFromStat(st, share_), 0};
+  }
+
+  // The library sets times and attributes by name only; the server resolves that name on its
+  // side, where no client can plant a link.
+  int SetTimes(const FileTimes& times) override {
+    LibraryCall call;
+    struct stat now {};
+    if (int rc = Fstat(now); rc != 0) return rc;
+    return SetTimesOf(ctx_, url_, times, now);
+  }
+  int SetReadOnly(bool readOnly) override {
+    LibraryCall call;
+    struct stat now {};
+    if (int rc = Fstat(now); rc != 0) return rc;
+    return SetReadOnlyOf(ctx_, url_, readOnly, now);
+  }
+
   int Close() override {
     LibraryCall call;
     if (file_ == nullptr) return 0;
@@ -363,6 +449,14 @@ class SmbFile final : public File {
   SMBCCTX* ctx_;
   SMBCFILE* file_;
   bool append_;
+  int Fstat(struct stat& st) {
+    if (file_ == nullptr) return EBADF;
+    errno = 0;
+    return Smb().smbc_getFunctionFstat(ctx_)(ctx_, file_, &st) < 0 ? LastError() : 0;
+  }
+
+  std::string url_;
+  std::optional<NetworkPath> share_;
 };
 
 class SmbListing final : public DirectoryListing {
@@ -452,26 +546,6 @@ class SmbListing final : public DirectoryListing {
   int error_ = 0;
 };
 
-// The library folds a file's DOS attributes into the mode it reports: no write bit for
-// read-only, the owner's, group's and others' execute bits for archive, system and hidden.
-uint32_t DosAttributesFromMode(mode_t mode) {
-  uint32_t a = 0;
-  if (S_ISDIR(mode)) a |= ATTR_DIRECTORY;
-  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) a |= ATTR_READONLY;
-  if (!S_ISDIR(mode)) {
-    if (mode & S_IXUSR) a |= ATTR_ARCHIVE;
-    if (mode & S_IXGRP) a |= ATTR_SYSTEM;
-    if (mode & S_IXOTH) a |= ATTR_HIDDEN;
-  }
-  return a;
-}
-
-int SetDosValue(SMBCCTX* ctx, const std::string& url, const char* name, const std::string& value) {
-  errno = 0;
-  int rc = Smb().smbc_getFunctionSetxattr(ctx)(ctx, url.c_str(), name, value.c_str(), value.size(), 0);
-  return rc < 0 ? LastError() : 0;
-}
-
 }  // namespace
 
 SmbFileSystem::SmbFileSystem(std::shared_ptr<SmbCredentialsProvider> credentials)
@@ -554,7 +628,8 @@ FsResult<std::unique_ptr<File>> SmbFileSystem::Open(const std::string& path, Ope
   }
   SMBCFILE* file = Reconnecting([&] { return Smb().smbc_getFunctionOpen(t.ctx)(t.ctx, t.url.c_str(), flags, 0666); });
   if (file == nullptr) return {nullptr, LastError()};
-  auto result = std::make_unique<SmbFile>(t.context, file, mode == OpenMode::Append);
+  auto result = std::make_unique<SmbFile>(t.context, file, mode == OpenMode::Append, t.url,
+                                          ParseNetworkPath(t.url));
   return {std::move(result), 0};
 }
 
@@ -566,15 +641,7 @@ FsResult<FileStatus> SmbFileSystem::Status(const std::string& path) {
   if (Reconnecting([&] { return Smb().smbc_getFunctionStat(t.ctx)(t.ctx, t.url.c_str(), &st); }) < 0) {
     return {{}, LastError()};
   }
-  FsResult<FileStatus> r;
-  FileStatus& s = r.value;
-  s.size = st.st_size;
-  s.times.lastWrite = ToNs(st.st_mtim);
-  s.times.lastAccess = ToNs(st.st_atim);
-  s.times.creation = s.times.lastWrite;
-  s.attributes = DosAttributesFromMode(st.st_mode);
-  SetIdentity(s, ParseNetworkPath(t.url), st.st_ino);
-  return r;
+  return {StatusFromStat(st, ParseNetworkPath(t.url)), 0};
 }
 
 FsResult<std::unique_ptr<DirectoryListing>> SmbFileSystem::List(const std::string& folder) {
@@ -601,47 +668,22 @@ int SmbFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
   LibraryCall call;
   Target t = TargetFor(*shared_, path);
   if (t.error != 0) return t.error;
-  if (times.lastWrite != 0 || times.lastAccess != 0) {
-    FileTimes use = times;
-    if (use.lastWrite == 0 || use.lastAccess == 0) {
-      FsResult<FileStatus> now = Status(path);
-      if (!now.ok()) return now.error;
-      if (use.lastWrite == 0) use.lastWrite = now.value.times.lastWrite;
-      if (use.lastAccess == 0) use.lastAccess = now.value.times.lastAccess;
-    }
-    auto tv = [](FileTimeNs t) {
-      struct timeval v {};
-      v.tv_sec = static_cast<time_t>(t / 1'000'000'000);
-      v.tv_usec = static_cast<suseconds_t>((t % 1'000'000'000) / 1000);
-      return v;
-    };
-    struct timeval both[2] = {tv(use.lastAccess), tv(use.lastWrite)};
-    if (Reconnecting([&] { return Smb().smbc_getFunctionUtimes(t.ctx)(t.ctx, t.url.c_str(), both); }) < 0) {
-      return LastError();
-    }
+  struct stat now {};
+  if (Reconnecting([&] { return Smb().smbc_getFunctionStat(t.ctx)(t.ctx, t.url.c_str(), &now); }) < 0) {
+    return LastError();
   }
-  if (times.creation != 0) {
-    // Not every server lets a client set it; the copies stay usable without it.
-    SetDosValue(t.ctx, t.url, "system.dos_attr.create_time",
-                std::to_string(times.creation / 1'000'000'000));
-  }
-  return 0;
+  return SetTimesOf(t.ctx, t.url, times, now);
 }
 
 int SmbFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
   LibraryCall call;
   Target t = TargetFor(*shared_, path);
   if (t.error != 0) return t.error;
-  struct stat st {};
-  if (Reconnecting([&] { return Smb().smbc_getFunctionStat(t.ctx)(t.ctx, t.url.c_str(), &st); }) < 0) {
+  struct stat now {};
+  if (Reconnecting([&] { return Smb().smbc_getFunctionStat(t.ctx)(t.ctx, t.url.c_str(), &now); }) < 0) {
     return LastError();
   }
-  uint32_t attributes = DosAttributesFromMode(st.st_mode) & ~static_cast<uint32_t>(ATTR_DIRECTORY);
-  attributes = readOnly ? (attributes | ATTR_READONLY) : (attributes & ~static_cast<uint32_t>(ATTR_READONLY));
-  if (attributes == 0) attributes = 0x80;  // "normal": 0 would mean "leave as is"
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%x", attributes);  // the library reads this value as hex
-  return SetDosValue(t.ctx, t.url, "system.dos_attr.mode", text);
+  return SetReadOnlyOf(t.ctx, t.url, readOnly, now);
 }
 
 int SmbFileSystem::Remove(const std::string& path) {

@@ -100,8 +100,8 @@ TEST_F(DestinationSafetyTest, AFolderAsDestinationIsLeftAsItWas) {
 }
 
 // The destination deleted, or replaced by a shorter file, between two chunks: reopening it must
-// not create it again (zeros in front of the next chunk); the copy ends with the destination
-// message.
+// not create it again (zeros in front of the next chunk); the copy ends saying the destination
+// changed under it.
 TEST_F(DestinationSafetyTest, ADestinationThatVanishesMidCopyIsADestinationError) {
   settings.ApplyBufferSize(16384);
   struct Case {
@@ -128,7 +128,7 @@ TEST_F(DestinationSafetyTest, ADestinationThatVanishesMidCopyIsADestinationError
     };
     EXPECT_EQ(copier.OnCopy(), 0);
     ui.onStaticText = nullptr;
-    EXPECT_EQ(Last(), "Blockmule: Oшибка открытия файла приёмника: " + dst);
+    EXPECT_EQ(Last(), "Blockmule: Файл приёмника изменён во время копирования: " + dst);
     const std::string left = ReadLocalFile(dst);
     EXPECT_EQ(LocalFileSystem::Instance().Status(dst).ok(), c.exists);
     EXPECT_LE(left.size(), 100u) << "nothing written behind the gap";

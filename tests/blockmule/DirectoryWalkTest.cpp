@@ -228,6 +228,9 @@ class LengthlessFileSystem final : public ForwardingFileSystem {
     FsResult<int64_t> Length() override { return {0, EIO}; }
     int Flush() override { return f_->Flush(); }
     int Close() override { return f_->Close(); }
+    FsResult<FileStatus> Status() override { return f_->Status(); }
+    int SetTimes(const FileTimes& t) override { return f_->SetTimes(t); }
+    int SetReadOnly(bool r) override { return f_->SetReadOnly(r); }
 
    private:
     std::unique_ptr<File> f_;

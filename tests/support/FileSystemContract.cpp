@@ -209,6 +209,28 @@ TEST_P(FileSystemContract, ReadOnlyFlagComesAndGoes) {
   EXPECT_FALSE(fs().Status(Path("ro.txt")).value.isReadOnly());
 }
 
+// An open file tells who and what it is, and takes times and read-only itself, whatever its
+// name has become meanwhile.
+TEST_P(FileSystemContract, AnOpenFileTellsAndSetsItsOwnStatus) {
+  auto f = fs().Open(Path("handle.txt"), OpenMode::Truncate);
+  ASSERT_TRUE(f.ok()) << ErrorText(f.error);
+  ASSERT_TRUE(f.value->Write("12345", 5).ok());
+  const FileTimeNs when = 1'500'000'000LL * 1'000'000'000;
+  EXPECT_EQ(f.value->SetTimes({.lastWrite = when}), 0);
+  EXPECT_EQ(f.value->SetReadOnly(true), 0);
+  FsResult<FileStatus> open = f.value->Status();
+  ASSERT_TRUE(open.ok()) << ErrorText(open.error);
+  EXPECT_EQ(open.value.size, 5);
+  ASSERT_EQ(f.value->Close(), 0);
+  FsResult<FileStatus> named = fs().Status(Path("handle.txt"));
+  ASSERT_TRUE(named.ok());
+  EXPECT_EQ(named.value.times.lastWrite / 1'000'000'000, 1'500'000'000);
+  EXPECT_TRUE(named.value.isReadOnly());
+  EXPECT_EQ(named.value.hasIdentity(), open.value.hasIdentity());
+  if (named.value.hasIdentity()) EXPECT_TRUE(named.value.isSameFileAs(open.value));
+  EXPECT_EQ(fs().SetReadOnly(Path("handle.txt"), false), 0);
+}
+
 TEST_P(FileSystemContract, RemoveTakesFilesAndEmptyFolders) {
   Put(Path("gone.txt"), "g");
   ASSERT_EQ(fs().CreateFolder(Path("gone")), 0);
