@@ -14,9 +14,10 @@ namespace lan::fetchwise {
 
 namespace {
 
-// Failed attempts to reach a source are spaced by this much: a lost host answers at once on
-// some networks, and retrying without a pause would only burn the processor and flood it.
-constexpr int64_t kRetryPauseMs = 200;
+// Failed attempts to reach a source are spaced, and the spaces grow while the host stays away:
+// a lost host answers at once on some networks, and every attempt is a logon on the server.
+constexpr int64_t kFirstRetryPauseMs = 2000;
+constexpr int64_t kLongestRetryPauseMs = 15000;
 
 // Folders deeper than this are passed over where the file system gives no identity to tell a
 // folder met again through a link: real trees stay far above it, a link loop reaches it soon.
@@ -56,7 +57,90 @@ void CopyEngine::Log(const char* format, ...) {
   host_.LogMessage(text);
 }
 
-void CopyEngine::PauseBeforeRetry() { clock_.SleepMs(kRetryPauseMs); }
+void CopyEngine::PauseBeforeRetry(int64_t ms, const std::function<void()>& tick) {
+  // In short steps, so that an Abort never waits for the whole pause.
+  const int64_t until = clock_.MonotonicMs() + ms;
+  while (job_.running) {
+    const int64_t left = until - clock_.MonotonicMs();
+    if (left <= 0) break;
+    clock_.SleepMs(std::min<int64_t>(left, 250));
+    if (tick) tick();
+  }
+}
+
+int64_t CopyEngine::NextRetryPause(int64_t pause) {
+  if (pause <= 0) return kFirstRetryPauseMs;
+  return std::min(pause * 3 / 2, kLongestRetryPauseMs);
+}
+
+int64_t CopyEngine::RetryWait(int64_t pause, int64_t deadlineSeconds) const {
+  // Cut short by the limit, but never below the shortest pause: the attempt after it is the
+  // last one.
+  return std::max(std::min(pause, deadlineSeconds * 1000 - clock_.MonotonicMs()), kFirstRetryPauseMs);
+}
+
+bool CopyEngine::IsPermanentError(int error) {
+  switch (error) {
+    case EACCES: case EPERM:                     // refused: the same credentials stay refused
+    case ENOENT: case ENOTDIR: case ENODEV: case ENXIO:  // no such file, folder or share
+    case EISDIR: case ELOOP: case ENAMETOOLONG: case EINVAL: case ENOSYS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CopyEngine::IsConnectionError(int error) {
+  switch (error) {
+    case ETIMEDOUT: case ECONNREFUSED: case ECONNRESET: case ECONNABORTED: case EHOSTUNREACH:
+    case EHOSTDOWN: case ENETUNREACH: case ENETDOWN: case ENETRESET: case ENOTCONN: case EPIPE:
+    case ECANCELED: case EAGAIN: case EINTR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<File> CopyEngine::OpenDestination(const std::string& path, OpenMode mode,
+                                                  const std::string& source, int& result) {
+  FsResult<std::unique_ptr<File>> opened = fs_.Open(path, mode);
+  if (opened.ok()) return std::move(opened.value);
+  // Another copy's file, or something planted in the file's place: this file is left alone
+  // and the others are copied.
+  const char* why = nullptr;
+  switch (opened.error) {
+    case kDestinationBeingWritten: why = "is being written by another copy"; break;
+    case kDestinationIsLink: why = "is a symbolic link, not written"; break;
+    case kDestinationNotRegular: why = "is not a regular file, not written"; break;
+    default: break;
+  }
+  if (why != nullptr) {
+    Log("\r\n%s %s\r\n", path.c_str(), why);
+    FileFailed(source, RESULT_WRITE_ERROR, why);
+    result = 0;
+  } else {
+    Log("\r\neror opening destination %s\r\n", path.c_str());
+    result = RESULT_WRITE_ERROR;
+  }
+  return nullptr;
+}
+
+void CopyEngine::FileFailed(const std::string& source, int flags, const char* why) {
+  fileOnlyFlags_ |= flags;
+  notCopied_.push_back(source + " (" + why + ")");
+}
+
+bool CopyEngine::StillAtItsPath(File& destination, const std::string& path,
+                                const std::string& source) {
+  FsResult<FileStatus> open = destination.Status();
+  FsResult<FileStatus> named = fs_.Status(path);
+  bool same = named.ok() && !named.value.isDirectory();
+  if (same && open.ok() && open.value.hasIdentity()) same = named.value.isSameFileAs(open.value);
+  if (same) return true;
+  Log("\r\n%s was deleted or replaced while it was written\r\n", path.c_str());
+  FileFailed(source, RESULT_WRITE_ERROR, "the destination was deleted or replaced");
+  return false;
+}
 
 bool CopyEngine::IsSafeName(const std::string& name) const {
   // A name from a listing becomes one part of a destination path, never more: no separators,
@@ -109,10 +193,20 @@ int CopyEngine::CreateDestinationFolder(const std::string& folder) {
   return 0;
 }
 
-bool CopyEngine::IsOwnSource(const std::string& source, const std::string& destinationPath) {
-  if (!IsSameFile(fs_, source, destinationPath)) return false;
-  Log("\r\nrefused: destination %s is the source file itself\r\n", destinationPath.c_str());
-  return true;
+bool CopyEngine::IsOwnSource(const std::string& source, const std::string& destinationPath, bool replaces) {
+  switch (CompareFiles(fs_, source, destinationPath)) {
+    case Sameness::Same:
+      Log("\r\nrefused: destination %s is the source file itself\r\n", destinationPath.c_str());
+      return true;
+    case Sameness::Indistinguishable:
+      if (!replaces) return false;
+      Log("\r\nrefused: destination %s may be the source file itself (same length, times and first "
+          "bytes), not written\r\n",
+          destinationPath.c_str());
+      return true;
+    case Sameness::Different: break;
+  }
+  return false;
 }
 
 bool CopyEngine::OverlapsOwnSource(const std::string& source,
@@ -157,13 +251,17 @@ std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source,
   const int64_t start = NowSeconds();
   const int64_t deadline = start + job_.reconnectLimit;
   int64_t lastReport = start - 1;
+  auto report = [&] {
+    const int64_t now = NowSeconds();
+    if (now <= lastReport) return;
+    Log("from %s  to %s, %4d sec limit...", source.c_str(), job_.destination.c_str(),
+        SecondsLeft(deadline - now));
+    lastReport = now;
+  };
+  int64_t pause = NextRetryPause(0);
   for (;;) {
     const int64_t attempt = NowSeconds();
-    if (attempt > lastReport) {
-      Log("from %s  to %s, %4d sec limit...", source.c_str(), job_.destination.c_str(),
-          SecondsLeft(deadline - attempt));
-      lastReport = attempt;
-    }
+    report();
     FsResult<FileStatus> st = fs_.Status(source);
     if (st.ok()) {
       CopyEntry entry;
@@ -174,8 +272,9 @@ std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source,
       return entry;
     }
     lastError = st.error;
-    if (attempt >= deadline || !job_.running) return std::nullopt;
-    PauseBeforeRetry();
+    if (IsPermanentError(st.error) || attempt >= deadline || !job_.running) return std::nullopt;
+    PauseBeforeRetry(RetryWait(pause, deadline), report);
+    pause = NextRetryPause(pause);
   }
 }
 
@@ -185,6 +284,7 @@ int CopyEngine::ScanFolder(CopyEntry& entry, const std::string& path, Totals tot
   size_t bestCount = 0;
   const int64_t deadline = NowSeconds() + job_.reconnectLimit;
   int listingError = 0;
+  int64_t pause = NextRetryPause(0);
   for (;;) {
     const int64_t attempt = NowSeconds();
     entry.children.clear();
@@ -208,12 +308,16 @@ int CopyEngine::ScanFolder(CopyEntry& entry, const std::string& path, Totals tot
         entry.children.push_back(std::move(child));
       }
     }
+    // A refusal or a folder that is not there ends the listing at once; anything else is
+    // asked again less and less often.
+    if (IsPermanentError(listingError)) break;
     if (listingError != 0) {
       if (entry.children.size() > bestCount) {
         bestCount = entry.children.size();
         --tries;
       }
-      clock_.SleepMs(500);
+      PauseBeforeRetry(RetryWait(pause, deadline), nullptr);
+      pause = NextRetryPause(pause);
       Log("try limit : %d, errno = %d, left % d sec", tries, listingError,
           SecondsLeft(deadline - attempt));
     }
@@ -309,13 +413,22 @@ int CopyEngine::CopyThreadMain() {
   }
   job_.jobFlags = flags;
   std::unique_ptr<CopyEntry> root;
+  // Every source is tried, whatever became of the ones before; the job's end names the failed.
+  std::vector<std::string> failedSources;
   for (const std::string& rawSource : job_.sources) {
-    if (flags != 0) break;
+    if (!haveMemory) break;
     if (!job_.running) break;
     const std::string source = WithoutTrailingSeparator(rawSource);
     job_.currentSource = source;
     networkSource_ = IsNetworkPath(source);
     refusedNames_ = 0;
+    notCopied_.clear();
+    fileOnlyFlags_ = 0;
+    auto sourceFailed = [&](int sourceFlags) {
+      flags = sourceFlags;
+      job_.jobFlags |= flags;
+      failedSources.push_back(source);
+    };
     job_.fileIndex = 0;
     job_.bytesDone = 0;
     job_.folderCount = 0;
@@ -332,9 +445,8 @@ int CopyEngine::CopyThreadMain() {
     if (!IsSafeName(rootName)) {
       Log("\r\nrefused source %s: \"%s\" is not a usable file name\r\n", source.c_str(),
           rootName.c_str());
-      flags = RESULT_READ_ERROR;
-      job_.jobFlags |= flags;
-      break;
+      sourceFailed(RESULT_READ_ERROR);
+      continue;
     }
     root = std::make_unique<CopyEntry>();
     if (shareRoot) {
@@ -345,9 +457,8 @@ int CopyEngine::CopyThreadMain() {
       std::optional<CopyEntry> found = LookUpSource(source, rootName, lastError);
       if (!found) {
         Log("\r\nconnection failed, error = %d \r\n", lastError);
-        flags = RESULT_READ_ERROR;
-        job_.jobFlags |= flags;
-        break;
+        sourceFailed(RESULT_READ_ERROR);
+        continue;
       }
       *root = std::move(*found);
     }
@@ -356,9 +467,8 @@ int CopyEngine::CopyThreadMain() {
     // refused before anything is made or written.
     const std::string destinationFolder = JoinPath(destination, root->name);
     if (root->isFolder() && OverlapsOwnSource(source, destinationFolder)) {
-      flags = RESULT_WRITE_ERROR;
-      job_.jobFlags |= flags;
-      break;
+      sourceFailed(RESULT_WRITE_ERROR);
+      continue;
     }
     // A destination folder the user typed is made, with its missing parents, once the source
     // is known not to lie in its way.
@@ -366,9 +476,8 @@ int CopyEngine::CopyThreadMain() {
       Log(rc == ENOTDIR ? "\r\neror opening destination %s: not a folder\r\n"
                         : "\r\neror opening destination %s: the folder cannot be created\r\n",
           destination.c_str());
-      flags = RESULT_WRITE_ERROR;
-      job_.jobFlags |= flags;
-      break;
+      sourceFailed(RESULT_WRITE_ERROR);
+      continue;
     }
 
     const int64_t startSeconds = NowSeconds();
@@ -389,9 +498,8 @@ int CopyEngine::CopyThreadMain() {
       flags = ScanFolder(*root, source, totals);
       if (shareRoot && root->children.empty() && (flags & RESULT_SCAN_INCOMPLETE)) {
         Log("\r\nconnection failed, error = %d \r\n", lastListingError_);
-        flags = RESULT_READ_ERROR;
-        job_.jobFlags |= flags;
-        break;
+        sourceFailed(RESULT_READ_ERROR);
+        continue;
       }
       Log("total size = %lld bytes, %4llu mb, files : %d, folders : %d\r\n",
           static_cast<long long>(job_.totalBytes),
@@ -409,17 +517,27 @@ int CopyEngine::CopyThreadMain() {
                                                        : CopyOneFile(*root, source, destination);
     }
     if (refusedNames_ != 0) flags |= RESULT_SCAN_INCOMPLETE;
+    flags |= fileOnlyFlags_;
+    // Zeros written in place of data leave the copy resumable but not whole: never a success.
+    const bool skipped = job_.skippedChunks != skippedBefore;
+    if (skipped) flags |= RESULT_CHUNK_SKIPPED;
 
     const int64_t elapsed = NowSeconds() - startSeconds;
     Log("time taken : %u min, %2u sec\r\n", static_cast<unsigned>(elapsed / 60),
         static_cast<unsigned>(elapsed % 60));
-    Log(job_.running ? "\r\ndone, crc32 = 0x%08x, errors fixed : %d\r\n"
-                     : "\r\ncanceled, crc32 = 0x%08x, errors fixed : %d\r\n",
+    // With skipped blocks the CRC is that of the bytes written, zeros included, and says so.
+    Log(job_.running ? (skipped ? "\r\ndone, crc32 = 0x%08x of the bytes written (skipped blocks as zeros), errors fixed : %d\r\n"
+                                : "\r\ndone, crc32 = 0x%08x, errors fixed : %d\r\n")
+                     : (skipped ? "\r\ncanceled, crc32 = 0x%08x of the bytes written (skipped blocks as zeros), errors fixed : %d\r\n"
+                                : "\r\ncanceled, crc32 = 0x%08x, errors fixed : %d\r\n"),
         ~job_.crcRegister, job_.errorsCounter);
     if (flags == 0 && job_.running) {
       Log(job_.errorsCounter != 0
               ? "\r\nall files copyed, but errors encountered, some files may be corrupt\r\n"
               : "\r\nsuccesfully copyed\r\n");
+    }
+    if (skipped && job_.running) {
+      Log("\r\nnot all blocks could be read: they are zeros for now, copy again to re-read them\r\n");
     }
     if (job_.skippedChunks != 0) Log("%d blocks skipped\r\n", job_.skippedChunks);
     if (flags & RESULT_SCAN_INCOMPLETE) Log("errors while scanning folders, some files may be missed\r\n");
@@ -427,9 +545,13 @@ int CopyEngine::CopyThreadMain() {
     if (flags & RESULT_WRITE_ERROR) {
       Log("write error (not enough disk space/access denied/file opened by another program ?)\r\n");
     }
+    for (const std::string& file : notCopied_) Log("not copied : %s\r\n", file.c_str());
     job_.jobFlags |= flags;
-    // Zeros written in place of data leave the copy resumable but not whole: scripts hear of it.
-    if (job_.skippedChunks != skippedBefore) job_.jobFlags |= RESULT_CHUNK_SKIPPED;
+    if (flags != 0) failedSources.push_back(source);
+  }
+  if (job_.sources.size() > 1 && !failedSources.empty()) {
+    Log("\r\nsources not copied : %zu of %zu\r\n", failedSources.size(), job_.sources.size());
+    for (const std::string& s : failedSources) Log("%s\r\n", s.c_str());
   }
 
   if (job_.running) host_.JobEnded();

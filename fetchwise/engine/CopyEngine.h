@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -54,13 +55,27 @@ class CopyEngine {
     bool atEnd = false;
   };
 
+  // Byte ranges of a destination that were written as zeros.
+  struct Range {
+    int64_t offset = 0;
+    int64_t length = 0;
+  };
+
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Seconds for a "%d" of the log: a reconnect limit near 2^32 shows as the most an int holds.
   static int SecondsLeft(int64_t seconds) {
     return static_cast<int>(std::clamp<int64_t>(seconds, INT_MIN, INT_MAX));
   }
   int64_t NowSeconds() const { return clock_.MonotonicMs() / 1000; }
-  void PauseBeforeRetry();
+  // Waits `ms` (less when the job is aborted), calling `tick` at every new second so that a
+  // countdown on the status line keeps moving.
+  void PauseBeforeRetry(int64_t ms, const std::function<void()>& tick);
+  static int64_t NextRetryPause(int64_t pause);
+  int64_t RetryWait(int64_t pause, int64_t deadlineSeconds) const;
+  // Errors that waiting does not cure: wrong credentials, no such share or file.
+  static bool IsPermanentError(int error);
+  // Errors of a connection rather than of the data: a time-out, a host that went away.
+  static bool IsConnectionError(int error);
 
   std::optional<CopyEntry> LookUpSource(const std::string& source, const std::string& name,
                                         int& lastError);
@@ -69,16 +84,37 @@ class CopyEngine {
   // Creates the destination folder and its missing parents (never a share or a host); an
   // errno-style code when that fails or the path is not a folder.
   int CreateDestinationFolder(const std::string& folder);
-  // True (and says so) when writing `destinationPath` would write the source file itself.
-  bool IsOwnSource(const std::string& source, const std::string& destinationPath);
+  // Refuses (and says so) a destination that is the source. `replaces`: the copy would empty
+  // or append to a destination as long as the source, so one that cannot be told from the
+  // source is refused too; a whole-file copy leaves such a destination alone ("allready exist").
+  bool IsOwnSource(const std::string& source, const std::string& destinationPath, bool replaces = false);
   // True (and says so) when a folder copied to `destinationFolder` would write into its own
   // tree, or the tree it lies in.
   bool OverlapsOwnSource(const std::string& source, const std::string& destinationFolder);
   // Whether the walk may enter this folder: each real folder once, and without an identity
   // not deeper than a bound. Says what it passes over.
   bool EnterFolderOnce(const std::string& path);
-  // Opens the source within the reconnect limit; nothing when the limit ran out or on Abort.
-  std::unique_ptr<File> ConnectSource(const std::string& source);
+  // Opens the source within the reconnect limit; nothing when the limit ran out, on Abort, or
+  // at once on an error that waiting does not cure (then `permanentError` holds it).
+  std::unique_ptr<File> ConnectSource(const std::string& source, int& permanentError);
+  // Opens a destination file for writing; says why in the log when it cannot. Nothing then, and
+  // `result` holds the flags (a refusal that concerns this file alone goes to FileFailed).
+  std::unique_ptr<File> OpenDestination(const std::string& path, OpenMode mode,
+                                        const std::string& source, int& result);
+  // A file that failed on its own: the walk goes on, the source's summary names it.
+  void FileFailed(const std::string& source, int flags, const char* why);
+  // Whether the open destination is still the file the path names (not deleted or replaced);
+  // says so when it is not.
+  bool StillAtItsPath(File& destination, const std::string& path, const std::string& source);
+  // Re-reads the ranges a previous run wrote as zeros; what cannot be read yet stays in
+  // `ranges`.
+  int RepairSkipped(const CopyEntry& entry, OpenSource& source, File& destination,
+                    std::vector<Range>& ranges);
+  static std::string SkipMapPathOf(const std::string& destinationPath);
+  std::vector<Range> ReadSkipMap(const std::string& mapPath);
+  int AddToSkipMap(const std::string& mapPath, const std::string& name, Range range);
+  int WriteSkipMap(const std::string& mapPath, const std::string& name,
+                   const std::vector<Range>& ranges);
   // Reads, checks and writes one chunk; `bytes` and `handled` tell what went to the destination
   // (for the CRC).
   int CopyChunk(const CopyEntry& entry, OpenSource& source, File& destination, int64_t maxLength,
@@ -100,6 +136,11 @@ class CopyEngine {
   std::set<std::pair<uint64_t, uint64_t>> enteredFolders_;  // device and inode, per source
   int scanDepth_ = 0;
   int lastListingError_ = 0;
+  // Per source: the files that failed alone (the walk went on past them) and their flags.
+  std::vector<std::string> notCopied_;
+  int fileOnlyFlags_ = 0;
+  // The skip map of the whole-file copy in progress; empty for part copies.
+  std::string skipMapPath_;
 };
 
 }  // namespace lan::fetchwise

@@ -11,23 +11,34 @@
 
 namespace lan::fetchwise {
 
-std::unique_ptr<File> CopyEngine::ConnectSource(const std::string& source) {
+std::unique_ptr<File> CopyEngine::ConnectSource(const std::string& source, int& permanentError) {
+  permanentError = 0;
   const int64_t deadline = NowSeconds() + job_.reconnectLimit;
   int64_t lastReport = NowSeconds() - 1;
+  auto report = [&] {
+    const int64_t now = NowSeconds();
+    if (now <= lastReport) return;
+    Log("trying to connect to %s, %4d sec left...", source.c_str(), SecondsLeft(deadline - now));
+    lastReport = now;
+  };
+  int64_t pause = NextRetryPause(0);
   for (;;) {
     const int64_t attempt = NowSeconds();
-    if (attempt > lastReport) {
-      Log("trying to connect to %s, %4d sec left...", source.c_str(),
-          SecondsLeft(deadline - attempt));
-    }
-    lastReport = attempt;
+    report();
     FsResult<std::unique_ptr<File>> opened = fs_.Open(source, OpenMode::Read);
     if (opened.ok()) return std::move(opened.value);
+    if (IsPermanentError(opened.error)) {
+      // Refused, or not there: asking again would only hammer the server (and lock an account).
+      permanentError = opened.error;
+      Log("%s connection failed, error = %d, not copied\r\n", source.c_str(), opened.error);
+      return nullptr;
+    }
     if (attempt >= deadline || !job_.running) {
       Log("%s reconnect limit over, try again\r\n", source.c_str());
       return nullptr;
     }
-    PauseBeforeRetry();
+    PauseBeforeRetry(RetryWait(pause, deadline), report);
+    pause = NextRetryPause(pause);
   }
 }
 
@@ -42,6 +53,119 @@ void CopyEngine::ShowFileProgress(const CopyEntry& entry, int64_t base, int64_t 
       percent);
 }
 
+// The skip map: "NAME.skipped" beside a destination that holds zeros where the source could not
+// be read. Text; every line "OFFSET LENGTH" is one such range in bytes, in decimal, separated by
+// one blank ("1048576 1048576"); lines that begin with '#' are for a person reading it and are
+// passed over, as is anything else that is not two numbers. While it is there the file is not
+// taken as complete: the next run re-reads these ranges alone, and the map goes once none is
+// left.
+std::string CopyEngine::SkipMapPathOf(const std::string& destinationPath) {
+  return destinationPath + ".skipped";
+}
+
+std::vector<CopyEngine::Range> CopyEngine::ReadSkipMap(const std::string& mapPath) {
+  std::vector<Range> ranges;
+  FsResult<std::unique_ptr<File>> opened = fs_.Open(mapPath, OpenMode::Read);
+  if (!opened.ok()) return ranges;
+  std::string text;
+  char chunk[4096];
+  while (text.size() < (1u << 20)) {  // a map is small; a huge one is not ours
+    FsResult<size_t> got = opened.value->Read(chunk, sizeof chunk);
+    if (!got.ok() || got.value == 0) break;
+    text.append(chunk, got.value);
+  }
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) eol = text.size();
+    const std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    long long offset = -1, length = -1;
+    char rest = 0;
+    if (line.empty() || line[0] == '#') continue;
+    if (std::sscanf(line.c_str(), "%lld %lld %c", &offset, &length, &rest) != 2) continue;
+    if (offset >= 0 && length > 0) ranges.push_back({offset, length});
+  }
+  return ranges;
+}
+
+namespace {
+
+std::string SkipMapHead(const std::string& name) {
+  return "# \"" + name + "\" holds zeros in these byte ranges (offset length) for now\n";
+}
+
+std::string SkipMapLine(int64_t offset, int64_t length) {
+  return std::to_string(offset) + " " + std::to_string(length) + "\n";
+}
+
+}  // namespace
+
+int CopyEngine::AddToSkipMap(const std::string& mapPath, const std::string& name, Range range) {
+  FsResult<std::unique_ptr<File>> opened = fs_.Open(mapPath, OpenMode::Append);
+  if (!opened.ok()) return opened.error;
+  FsResult<int64_t> had = opened.value->Length();
+  const std::string text =
+      (had.ok() && had.value == 0 ? SkipMapHead(name) : "") + SkipMapLine(range.offset, range.length);
+  FsResult<size_t> written = opened.value->Write(text.data(), text.size());
+  const int closed = opened.value->Close();
+  return written.ok() ? closed : written.error;
+}
+
+int CopyEngine::WriteSkipMap(const std::string& mapPath, const std::string& name,
+                             const std::vector<Range>& ranges) {
+  if (ranges.empty()) {
+    const int rc = fs_.Remove(mapPath);
+    return rc == ENOENT ? 0 : rc;
+  }
+  FsResult<std::unique_ptr<File>> opened = fs_.Open(mapPath, OpenMode::Truncate);
+  if (!opened.ok()) return opened.error;
+  std::string text = SkipMapHead(name);
+  for (const Range& r : ranges) text += SkipMapLine(r.offset, r.length);
+  FsResult<size_t> written = opened.value->Write(text.data(), text.size());
+  const int closed = opened.value->Close();
+  return written.ok() ? closed : written.error;
+}
+
+int CopyEngine::RepairSkipped(const CopyEntry& entry, OpenSource& source, File& destination,
+                              std::vector<Range>& ranges) {
+  std::vector<Range> kept;  // unreadable again: still zeros
+  while (!ranges.empty()) {
+    if (!job_.running) return 0;
+    Range& r = ranges.front();
+    const size_t count = static_cast<size_t>(std::min<int64_t>(r.length, buffer_.size()));
+    FsResult<size_t> got{0, source.file->Seek(r.offset)};
+    if (got.ok()) got = ReadFully(*source.file, buffer_.data(), count);
+    if (got.ok() && got.value == 0) got.error = EIO;  // the source is shorter than it was
+    if (!got.ok()) {
+      if (!job_.skipUnreadable || IsConnectionError(got.error)) {
+        Log("error %d reading %s", 32, entry.name.c_str());
+        return RESULT_READ_ERROR;  // reconnect; what is left is re-read then
+      }
+      ++job_.skippedChunks;
+      Log("%d blocks skipped...", job_.skippedChunks);
+      kept.push_back(r);
+      ranges.erase(ranges.begin());
+      continue;
+    }
+    if (destination.Seek(r.offset) != 0 || !destination.Write(buffer_.data(), got.value).ok()) {
+      Log("\r\neror %d writing %s\r\n", 32, entry.name.c_str());
+      return RESULT_WRITE_ERROR;
+    }
+    destination.Flush();
+    job_.crcRegister = Crc32Update(job_.crcRegister, buffer_.data(), got.value);
+    r.offset += static_cast<int64_t>(got.value);
+    r.length -= static_cast<int64_t>(got.value);
+    if (r.length <= 0) ranges.erase(ranges.begin());
+  }
+  ranges = std::move(kept);
+  if (WriteSkipMap(skipMapPath_, entry.name, ranges) != 0) {
+    Log("\r\neror %d writing %s\r\n", 32, skipMapPath_.c_str());
+    return RESULT_WRITE_ERROR;
+  }
+  return 0;
+}
+
 int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
                             const std::string& destinationFolder) {
   const int64_t base = job_.bytesDone;
@@ -49,31 +173,78 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
   if (checker_) checker_->Seed(static_cast<uint32_t>(clock_.WallSeconds()));
   if (IsOwnSource(source, destinationPath)) return RESULT_WRITE_ERROR;
 
-  FsResult<FileStatus> existing = fs_.Status(destinationPath);
-  if (existing.ok() && !existing.value.isDirectory() && existing.value.size >= entry.size) {
-    job_.filePerMille = 1000;
-    job_.bytesDone += entry.size;
-    host_.UpdateProgress(job_);
-    Log("\"%s\"  %10llu bytes, %4llu mb, 100%% - allready exist\r\n", entry.name.c_str(),
-        static_cast<unsigned long long>(entry.size),
-        static_cast<unsigned long long>(entry.size) >> 20);
-    return 0;
+  const std::string mapPath = SkipMapPathOf(destinationPath);
+  const bool haveMap = fs_.Status(mapPath).ok();
+  std::vector<Range> toRepair = haveMap ? ReadSkipMap(mapPath) : std::vector<Range>{};
+  int result = 0;
+  std::unique_ptr<File> dst;
+  // An existing destination is opened (and locked) before its length decides anything, and
+  // stays open through every reconnect: no other copy writes it meanwhile.
+  if (fs_.Status(destinationPath).ok()) {
+    dst = OpenDestination(destinationPath, OpenMode::ReadWrite, source, result);
+    if (!dst) return result;
+    const int64_t had = dst->Length().value;
+    if (had > entry.size) {
+      Log("\r\n%s is longer than the source (%lld bytes, the source %lld), not copied\r\n",
+          destinationPath.c_str(), static_cast<long long>(had), static_cast<long long>(entry.size));
+      FileFailed(source, RESULT_WRITE_ERROR, "the destination is longer than the source");
+      return 0;
+    }
+    if (had == entry.size && toRepair.empty()) {
+      job_.filePerMille = 1000;
+      job_.bytesDone += entry.size;
+      host_.UpdateProgress(job_);
+      Log("\"%s\"  %10llu bytes, %4llu mb, 100%% - allready exist\r\n", entry.name.c_str(),
+          static_cast<unsigned long long>(entry.size),
+          static_cast<unsigned long long>(entry.size) >> 20);
+      if (haveMap) WriteSkipMap(mapPath, entry.name, {});  // a map left with nothing in it
+      return 0;
+    }
   }
   if (!job_.running) return 0;
 
+  skipMapPath_ = mapPath;
+  struct ForgetMap {
+    std::string& path;
+    ~ForgetMap() { path.clear(); }
+  } forgetMap{skipMapPath_};
+  const FileTimes times{.creation = 0, .lastWrite = entry.times.lastWrite,
+                        .lastAccess = entry.times.lastWrite};
+  bool repaired = !haveMap;
+  bool skippedNow = false;
   for (;;) {
     OpenSource src;
-    src.file = ConnectSource(source);
-    if (!src.file) return RESULT_READ_ERROR;
-
-    FsResult<std::unique_ptr<File>> dst = fs_.Open(destinationPath, OpenMode::Append);
-    if (!dst.ok()) {
-      Log("\r\neror opening destination %s\r\n", destinationPath.c_str());
-      return RESULT_WRITE_ERROR;
+    int permanentError = 0;
+    src.file = ConnectSource(source, permanentError);
+    if (!src.file) {
+      if (dst) dst->SetTimes(times);
+      if (permanentError == 0) return RESULT_READ_ERROR;
+      FileFailed(source, RESULT_READ_ERROR, ErrorText(permanentError).c_str());
+      return 0;
     }
-    int64_t length = dst.value->Length().value;
+    if (!dst) {
+      dst = OpenDestination(destinationPath, OpenMode::ReadWrite, source, result);
+      if (!dst) return result;
+    }
+    int64_t length = dst->Length().value;
+    result = 0;
+    if (!repaired) {
+      // Only what the destination holds can be repaired; ranges past its end are read anyway.
+      std::vector<Range> inside;
+      for (Range r : toRepair) {
+        r.length = std::min(r.length, std::min(length, entry.size) - r.offset);
+        if (r.length > 0) inside.push_back(r);
+      }
+      toRepair = std::move(inside);
+      result = RepairSkipped(entry, src, *dst, toRepair);
+      repaired = result == 0;
+    }
     src.position = length;
-    int result = src.file->Seek(length) == 0 ? 0 : RESULT_READ_ERROR;
+    if (result == 0 && dst->Seek(length) != 0) {
+      Log("\r\neror %d writing %s\r\n", 32, entry.name.c_str());
+      result = RESULT_WRITE_ERROR;
+    }
+    if (result == 0 && src.file->Seek(length) != 0) result = RESULT_READ_ERROR;
     // Without checks, which re-read from the file themselves, reading runs a chunk ahead.
     if (result == 0 && !checker_ && entry.size - length > static_cast<int64_t>(job_.bufferSize)) {
       try {
@@ -88,7 +259,14 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
       ShowFileProgress(entry, base, length);
       size_t handled = 0;
       const unsigned char* bytes = nullptr;
-      result = CopyChunk(entry, src, *dst.value, job_.bufferSize, bytes, handled);
+      result = CopyChunk(entry, src, *dst, job_.bufferSize, bytes, handled);
+      if (result == RESULT_CHUNK_SKIPPED) {
+        // The zeros are what the file holds: the CRC covers them as written.
+        skippedNow = true;
+        job_.crcRegister = Crc32Update(job_.crcRegister, bytes, handled);
+        length += static_cast<int64_t>(handled);
+        ShowFileProgress(entry, base, length);
+      }
       if (result != 0) break;
       job_.crcRegister = Crc32Update(job_.crcRegister, bytes, handled);
       length += static_cast<int64_t>(handled);
@@ -97,15 +275,27 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
     }
 
     ReleaseSource(src);
-    FsResult<int64_t> written = dst.value->Length();
+    FsResult<int64_t> written = dst->Length();
     const int64_t end = written.ok() ? written.value : length;
-    dst.value->Close();
-    fs_.SetTimes(destinationPath,
-                 {.creation = 0, .lastWrite = entry.times.lastWrite, .lastAccess = entry.times.lastWrite});
-    if (result & RESULT_WRITE_ERROR) return result;
+    if (result & RESULT_WRITE_ERROR) {
+      dst->SetTimes(times);
+      return result;
+    }
 
     const bool incomplete = end < entry.size && !src.atEnd;
     if (job_.running && (incomplete || result != 0)) continue;  // reconnect and resume
+    // Done only when the file holds the source's length, at the place it was written to.
+    if (end > entry.size) {
+      Log("\r\n%s is longer than the source (%lld bytes, the source %lld)\r\n",
+          destinationPath.c_str(), static_cast<long long>(end), static_cast<long long>(entry.size));
+      FileFailed(source, RESULT_WRITE_ERROR, "the destination is longer than the source");
+      return 0;
+    }
+    if (!StillAtItsPath(*dst, destinationPath, source)) return 0;
+    dst->SetTimes(times);
+    if (result == 0 && (skippedNow || !toRepair.empty())) {
+      notCopied_.push_back(source + " (skipped blocks are zeros, listed in " + mapPath + ")");
+    }
     if (result == 0) Log("\r\n");
     return result;
   }
@@ -149,10 +339,19 @@ int CopyEngine::CopyChunk(const CopyEntry& entry, OpenSource& source, File& dest
   }
   bytes = data;
   if (readError != 0) {
-    if (!job_.skipUnreadable) {
+    // A time-out or a lost connection says nothing about the data: it is reconnected, never
+    // taken for an unreadable block.
+    if (!job_.skipUnreadable || IsConnectionError(readError)) {
       handled = 0;
       Log("error %d reading %s", 32, entry.name.c_str());
       return RESULT_READ_ERROR;
+    }
+    // The map first: a copy broken off after the zeros must not take them for data.
+    if (!skipMapPath_.empty() &&
+        AddToSkipMap(skipMapPath_, entry.name, {source.position, static_cast<int64_t>(count)}) != 0) {
+      handled = 0;
+      Log("\r\neror %d writing %s\r\n", 32, SkipMapPathOf(entry.name).c_str());
+      return RESULT_WRITE_ERROR;
     }
     ++job_.skippedChunks;
     Log("%d blocks skipped...", job_.skippedChunks);

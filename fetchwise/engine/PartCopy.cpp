@@ -26,7 +26,7 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
   if (checker_) checker_->Seed(static_cast<uint32_t>(clock_.WallSeconds()));
   Log("part %u, size %u\r\n", settings.partNumber, settings.partSize);
   if (!job_.running) return 0;
-  if (IsOwnSource(source, destinationPath)) return RESULT_WRITE_ERROR;
+  if (IsOwnSource(source, destinationPath, true)) return RESULT_WRITE_ERROR;
 
   auto showProgress = [&](int64_t length) {
     // Nothing yet while in the header; never more than the piece.
@@ -41,19 +41,26 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
 
   bool retry = false;
   int result = 0;
+  // Opened once, after the source first opens, and kept through every reconnect: no other copy
+  // writes the piece meanwhile.
+  std::unique_ptr<File> dst;
   while (!(result & RESULT_WRITE_ERROR)) {
     OpenSource src;
-    src.file = ConnectSource(source);
-    if (!src.file) return RESULT_READ_ERROR;
+    int permanentError = 0;
+    src.file = ConnectSource(source, permanentError);
+    if (!src.file) {
+      if (permanentError == 0) return RESULT_READ_ERROR;
+      FileFailed(source, RESULT_READ_ERROR, ErrorText(permanentError).c_str());
+      return 0;
+    }
 
     const bool append = settings.reget || retry;
-    FsResult<std::unique_ptr<File>> dst =
-        fs_.Open(destinationPath, append ? OpenMode::Append : OpenMode::Truncate);
-    if (!dst.ok()) {
-      Log("\r\neror opening destination %s\r\n", destinationPath.c_str());
-      return RESULT_WRITE_ERROR;
+    if (!dst) {
+      dst = OpenDestination(destinationPath, append ? OpenMode::Append : OpenMode::Truncate, source,
+                            result);
+      if (!dst) return result;
     }
-    int64_t length = dst.value->Length().value;
+    int64_t length = dst->Length().value;
     // What the destination holds decides where the source resumes: inside the piece when it
     // holds more than the header, otherwise inside the header at its own length, so that a
     // broken header is completed rather than written twice.
@@ -63,7 +70,7 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
     if (!inHeader && src.position >= end) {
       // The destination already holds the whole piece, or more (an earlier run with a bigger
       // piece, or the whole file): nothing is left to read, and nothing past the piece is.
-      dst.value->Close();
+      dst->Close();
       showProgress(length);
       Log("\"%s\"  %10llu bytes, %4llu mb, 100%% - part allready complete\r\n", entry.name.c_str(),
           static_cast<unsigned long long>(length),
@@ -78,7 +85,7 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
       const unsigned char* bytes = nullptr;
       // What is left of the header or of the piece; never below nothing.
       const int64_t most = std::max<int64_t>(inHeader ? header - src.position : end - src.position, 0);
-      result = CopyChunk(entry, src, *dst.value, std::min<int64_t>(most, job_.bufferSize), bytes,
+      result = CopyChunk(entry, src, *dst, std::min<int64_t>(most, job_.bufferSize), bytes,
                          handled);
       if (result != 0) {
         retry = true;
@@ -96,13 +103,13 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
       showProgress(length);
       if (!(src.position < end && !src.atEnd && job_.running)) break;
     }
-    dst.value->Close();
 
     if (result == 0 && src.position < end && !src.atEnd && job_.running) {
       retry = true;
       continue;
     }
     if (result == 0) {
+      if (!StillAtItsPath(*dst, destinationPath, source)) return 0;
       Log("\r\n");
       return 0;
     }

@@ -87,11 +87,12 @@ TEST_F(FileCopyTest, EmptyFileShowsHundredPercent) {
 TEST_F(FileCopyTest, LostSourceThatComesBackWithinTheLimitIsResumed) {
   faulty.FailReadAt(film, kMiB + 5000, /*repeatedly=*/false);
   host.onMessage = [&](const std::string& text) {
-    if (text == "error 32 reading film.avi") faulty.FailOpen(film, 12);  // the share is gone
+    if (text == "error 32 reading film.avi") faulty.FailOpen(film, 3, ECONNREFUSED);  // the host is gone
   };
   EXPECT_EQ(Run({film}), 0);
   EXPECT_TRUE(SameBytes(ReadLocalFile(copied), content));
-  EXPECT_EQ(host.lines, Concat({Opening(), {FileLine(content.size(), 100)}, Summary(ZlibCrc(content), 0, 2)}));
+  // Three refused attempts, 2, 3 and 4.5 seconds apart.
+  EXPECT_EQ(host.lines, Concat({Opening(), {FileLine(content.size(), 100)}, Summary(ZlibCrc(content), 0, 9)}));
   // The countdown while the share was away.
   EXPECT_TRUE(host.SawStatus("trying to connect to " + film + ",  300 sec left..."));
   EXPECT_TRUE(host.SawStatus("trying to connect to " + film + ",  299 sec left..."));
@@ -102,7 +103,7 @@ TEST_F(FileCopyTest, ReconnectLimitRunningOutEndsTheSource) {
   job.reconnectLimit = 5;
   faulty.FailReadAt(film, kMiB + 5000, false);
   host.onMessage = [&](const std::string& text) {
-    if (text == "error 32 reading film.avi") faulty.FailOpen(film, 1'000'000);
+    if (text == "error 32 reading film.avi") faulty.FailOpen(film, 1'000'000, EHOSTUNREACH);
   };
   EXPECT_EQ(Run({film}), RESULT_READ_ERROR);
   EXPECT_EQ(job.jobFlags, RESULT_READ_ERROR);
@@ -116,14 +117,16 @@ TEST_F(FileCopyTest, ReconnectLimitRunningOutEndsTheSource) {
   EXPECT_TRUE(host.SawStatus("trying to connect to " + film + ",    1 sec left..."));
 }
 
-TEST_F(FileCopyTest, SourceNotFoundEndsTheJobBeforeLaterSources) {
-  job.reconnectLimit = 2;
+TEST_F(FileCopyTest, ASourceNotFoundFailsAtOnceAndTheSourcesAfterItAreStillCopied) {
   const std::string missing = src + "/missing.avi";
-  EXPECT_EQ(Run({missing, film}), RESULT_READ_ERROR);
-  EXPECT_EQ(host.lines, Concat({Header(), {"from " + missing + "  to " + dest + ",    0 sec limit...",
-                                           "connection failed, error = 2 "}}));
-  EXPECT_TRUE(host.SawStatus("from " + missing + "  to " + dest + ",    2 sec limit..."));
-  EXPECT_EQ(LocalFileSystem::Instance().Status(copied).error, ENOENT) << "later sources not tried";
+  Run({missing, film});
+  EXPECT_EQ(job.jobFlags, RESULT_READ_ERROR) << "the job as a whole failed";
+  EXPECT_EQ(host.lines, Concat({Header(), {"from " + missing + "  to " + dest + ",  300 sec limit...",
+                                           "connection failed, error = 2 "},
+                                {Opening().back()}, {FileLine(content.size(), 100)}, Summary(ZlibCrc(content)),
+                                {"", "sources not copied : 1 of 2", missing}}));
+  EXPECT_EQ(clock.SleptMs(), 0) << "no such file does not go away by waiting";
+  EXPECT_TRUE(SameBytes(ReadLocalFile(copied), content));
 }
 
 TEST_F(FileCopyTest, WriteFailureIsReportedAndStopsTheFile) {
@@ -136,19 +139,58 @@ TEST_F(FileCopyTest, WriteFailureIsReportedAndStopsTheFile) {
                      "write error (not enough disk space/access denied/file opened by another program ?)"}}));
 }
 
-TEST_F(FileCopyTest, SkipUnreadableWritesZerosForTheChunkAndGoesOn) {
+TEST_F(FileCopyTest, SkipUnreadableWritesZerosThatTheNextRunReReadsAlone) {
   job.skipUnreadable = true;
   faulty.FailReadAt(film, kMiB + 5000, false);
-  EXPECT_EQ(Run({film}), 0);
+  Run({film});
   std::string expected = content;
   std::fill(expected.begin() + kMiB, expected.begin() + 2 * kMiB, '\0');
   EXPECT_TRUE(SameBytes(ReadLocalFile(copied), expected));
-  const std::string crcOfRead = Hex(ZlibCrc(content.substr(0, kMiB) + content.substr(2 * kMiB)));
+  // The CRC is that of the file as written, and the line says so; never "succesfully".
   EXPECT_EQ(host.lines, Concat({Opening(), {FileLine(content.size(), 100)},
-                                {"time taken : 0 min,  0 sec", "", "done, crc32 = " + crcOfRead + ", errors fixed : 0",
-                                 "", "succesfully copyed", "1 blocks skipped"}}));
+                                {"time taken : 0 min,  0 sec", "",
+                                 "done, crc32 = " + Hex(ZlibCrc(expected)) +
+                                     " of the bytes written (skipped blocks as zeros), errors fixed : 0",
+                                 "", "not all blocks could be read: they are zeros for now, copy again to re-read them",
+                                 "1 blocks skipped",
+                                 "not copied : " + film + " (skipped blocks are zeros, listed in " + copied + ".skipped)"}}));
   EXPECT_TRUE(host.SawStatus("1 blocks skipped..."));
   EXPECT_EQ(job.jobFlags, RESULT_CHUNK_SKIPPED) << "scripts hear of the zeros";
+  const std::string map = ReadLocalFile(copied + ".skipped");
+  EXPECT_NE(map.find("\n1048576 1048576\n"), std::string::npos) << map;
+
+  // The next run, with the source readable again, reads the skipped range and nothing else.
+  faulty.ClearFaults();
+  host.lines.clear();
+  job.skipUnreadable = false;
+  job.running = true;
+  EXPECT_EQ(Run({film}), 0);
+  EXPECT_TRUE(SameBytes(ReadLocalFile(copied), content));
+  EXPECT_EQ(host.lines, Concat({Opening(), {FileLine(content.size(), 100)},
+                                Summary(ZlibCrc(content.substr(kMiB, kMiB)))}));
+  EXPECT_FALSE(std::filesystem::exists(copied + ".skipped")) << "the map goes once the file is whole";
+}
+
+TEST_F(FileCopyTest, SkipUnreadableTakesOnlyAnUnreadableBlockForZeros) {
+  // A time-out or a lost connection is waited out like any lost source; a bad block is not.
+  struct Case {
+    int error;
+    bool zeros;
+  };
+  for (const Case c : {Case{EIO, true}, Case{ETIMEDOUT, false}, Case{ECONNRESET, false}, Case{ENOTCONN, false}}) {
+    SCOPED_TRACE(c.error);
+    std::filesystem::remove(copied);
+    std::filesystem::remove(copied + ".skipped");
+    faulty.ClearFaults();
+    host.lines.clear();
+    job.running = true;
+    job.skipUnreadable = true;
+    faulty.FailReadAt(film, kMiB + 5000, false, c.error);
+    Run({film});
+    EXPECT_EQ(ReadLocalFile(copied) == content, !c.zeros);
+    EXPECT_EQ(std::filesystem::exists(copied + ".skipped"), c.zeros);
+    EXPECT_EQ(host.lines.back() == "succesfully copyed", !c.zeros) << host.lines.back();
+  }
 }
 
 TEST_F(FileCopyTest, CheckRepairsAFirstReadingThatWasWrong) {

@@ -30,6 +30,9 @@ TEST_F(CopyFixture, ASourceNamingItsParentNeverLeavesTheDestination) {
   struct Case {
     std::string source;
     std::string name;  // the name it would get at the destination
+    // A network path whose ".." is resolved before it is used names the share itself, which
+    // is not here: refused or not found, nothing is written either way.
+    bool mayBeTheShare = false;
   };
   const Case cases[] = {
       {src + "/sub/..", ".."},
@@ -37,11 +40,11 @@ TEST_F(CopyFixture, ASourceNamingItsParentNeverLeavesTheDestination) {
       {src + "/sub/.", "."},
       {src + "/.", "."},
       {"/", ""},
-      {"\\\\host\\share\\dir\\..", ".."},
-      {"\\\\host\\share\\dir\\..\\", ".."},
-      {"//host/share/dir/..", ".."},
-      {"smb://host/share/dir/..", ".."},
-      {"smb://host/share/dir/%2E%2E", ".."},
+      {"\\\\host\\share\\dir\\..", "..", true},
+      {"\\\\host\\share\\dir\\..\\", "..", true},
+      {"//host/share/dir/..", "..", true},
+      {"smb://host/share/dir/..", "..", true},
+      {"smb://host/share/dir/%2E%2E", "..", true},
       {"smb://host/share/a%2Fb", "a/b"},
       {"smb://host/share/a%5Cb", "a\\b"},
       {"\\\\host\\..", ".."},
@@ -51,11 +54,20 @@ TEST_F(CopyFixture, ASourceNamingItsParentNeverLeavesTheDestination) {
     SCOPED_TRACE(c.source);
     host.lines.clear();
     job.reconnectLimit = 0;
-    EXPECT_EQ(Run({c.source, src + "/sub/film.avi"}), RESULT_READ_ERROR);
+    Run({c.source, src + "/sub/film.avi"});
+    EXPECT_EQ(job.jobFlags, RESULT_READ_ERROR);
     std::string shown = c.source;
     if (shown.size() > 1 && (shown.back() == '/' || shown.back() == '\\')) shown.pop_back();
-    EXPECT_EQ(host.lines.back(), "refused source " + shown + ": \"" + c.name + "\" is not a usable file name");
-    EXPECT_EQ(TreeOf(dir.path()), before) << "nothing written anywhere, later sources not started";
+    const std::string refused = "refused source " + shown + ": \"" + c.name + "\" is not a usable file name";
+    const bool said = std::find(host.lines.begin(), host.lines.end(), refused) != host.lines.end();
+    const bool notFound = std::find(host.lines.begin(), host.lines.end(), "connection failed, error = 2 ") !=
+                          host.lines.end();
+    EXPECT_TRUE(said || (c.mayBeTheShare && notFound)) << refused;
+    EXPECT_EQ(host.lines.back(), shown) << "named among the sources not copied";
+    // Nothing written anywhere but the later source's own file.
+    EXPECT_EQ(ReadLocalFile(dest + "/inner/film.avi"), "film");
+    std::filesystem::remove(dest + "/inner/film.avi");
+    EXPECT_EQ(TreeOf(dir.path()), before);
   }
 }
 

@@ -84,7 +84,7 @@ TEST_F(PartCopyTest, BreakInTheMiddleOfAPieceResumesInAppendMode) {
   job.bufferSize = 256 * 1024;
   faulty.FailReadAt(film, kHeader + kMiB + 600000, /*repeatedly=*/false);
   host.onMessage = [&](const std::string& text) {
-    if (text == "error 32 reading film.avi") faulty.FailOpen(film, 7);
+    if (text == "error 32 reading film.avi") faulty.FailOpen(film, 3, ETIMEDOUT);
   };
   ASSERT_EQ(RunPart(2), 0);
   EXPECT_TRUE(SameBytes(Copied(), Part(2)));
