@@ -48,8 +48,10 @@ const char* const kHelp =
     "Status texts go to standard error. Names come from other computers and may hold any\n"
     "character: in rows, messages, M3U and DiskDir lists a control character is shown as the\n"
     "symbols \u2400 to \u241F and \u2421 (\u240A for a line feed, \u2409 for a tab, \u241B for\n"
-    "escape), and C1 controls, line and paragraph separators and bytes that are not UTF-8 as\n"
-    "\uFFFD, so that each result stays one line; web pages and ASX lists escape them as XML asks.\n"
+    "escape), and C1 controls, line and paragraph separators, invisible format characters\n"
+    "(bidirectional overrides and isolates, zero-width characters) and bytes that are not UTF-8\n"
+    "as \uFFFD, so that each result stays one line and shows what it holds; web pages and ASX\n"
+    "lists keep them as numeric character references.\n"
     "\n"
     "Exit status: 0 when the search completed (also with no results), 2 when no computers\n"
     "were found, 1 on any other failure.\n";

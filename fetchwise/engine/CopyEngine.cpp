@@ -9,6 +9,7 @@
 
 #include "common/fs/SameFile.h"
 #include "common/paths/Paths.h"
+#include "common/text/Text.h"
 
 namespace lan::fetchwise {
 
@@ -54,7 +55,7 @@ void CopyEngine::Log(const char* format, ...) {
   std::string text(need > 0 ? static_cast<size_t>(need) : 0, '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
-  host_.LogMessage(text);
+  host_.LogMessage(LogText(text));  // names from servers hold any character
 }
 
 void CopyEngine::PauseBeforeRetry(int64_t ms, const std::function<void()>& tick) {
@@ -393,7 +394,7 @@ int CopyEngine::CopyThreadMain() {
     buffer_.assign(job_.bufferSize, 0);
     if (job_.checkAfterCopy) {
       checker_ = std::make_unique<ChunkChecker>(job_.bufferSize, job_.running);
-      checker_->status = [this](const std::string& line) { host_.LogMessage(line); };
+      checker_->status = [this](const std::string& line) { host_.LogMessage(LogText(line)); };
     }
   } catch (const std::bad_alloc&) {
     haveMemory = false;

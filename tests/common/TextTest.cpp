@@ -37,6 +37,24 @@ TEST(Text, Windows1251RoundTripAndReferences) {
   EXPECT_EQ(EncodeWindows1251("a日b"), "a?b");
   EXPECT_EQ(EncodeWindows1251("a日b", Unmappable::NumericReferences), "a&#26085;b");
   EXPECT_EQ(EncodeWindows1251("Ж😀", Unmappable::NumericReferences), "\xC6&#128512;");
+  // Invisible format characters are not dropped, which would make the text name another file.
+  const std::string rlo = "rlo\u202Eiva.exe";
+  EXPECT_EQ(EncodeWindows1251(rlo, Unmappable::NumericReferences), "rlo&#8238;iva.exe");
+  EXPECT_EQ(EncodeWindows1251(rlo), "rlo?iva.exe");
+  EXPECT_EQ(EncodeWindows1251("\uFEFFa\u200Bb\u2066c\u2069", Unmappable::NumericReferences),
+            "&#65279;a&#8203;b&#8294;c&#8297;");
+}
+
+// A log keeps its own line breaks and tabs; what would hide or reorder a name shows.
+TEST(Text, LogTextKeepsLineBreaksAndShowsTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"copy \\\\h\\s\\a.avi\r\n\tdone\r\n", "copy \\\\h\\s\\a.avi\r\n\tdone\r\n"},
+      {"rlo\u202Eiva.exe\r\n", "rlo\uFFFDiva.exe\r\n"},
+      {"esc\x1b]0;title\x07", "esc␛]0;title␇"},
+      {"nel\xC2\x85|ls\u2028|zw\u200D|bad\xFF", "nel\uFFFD|ls\uFFFD|zw\uFFFD|bad\uFFFD"},
+      {"Фильм 😀.avi", "Фильм 😀.avi"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(LogText(in), out) << in;
 }
 
 TEST(Collator, OptionsDecideWhatCounts) {

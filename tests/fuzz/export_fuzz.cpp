@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text/Text.h"
 #include "lanorama/engine/FoundFile.h"
 #include "lanorama/lists/ExportList.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -50,19 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (char c : {'<', '>', '"'}) FUZZ_CHECK(Count(*out, c) == Count(*reference, c));
       FUZZ_CHECK(Count(*out, '\n') == Count(*reference, '\n'));
       FUZZ_CHECK(Count(*out, '\r') == Count(*reference, '\r'));
+      if (format == EXPORT_ASX) FUZZ_CHECK(LogText(*out) == *out);
     }
     const std::optional<std::string> m3u = ExportText(hostile, EXPORT_M3U, options);
     FUZZ_CHECK(m3u);
     const std::vector<std::string> m3uLines = Lines(*m3u);
     FUZZ_CHECK(m3uLines.size() == hostile.size() + 1);
-    for (const std::string& line : m3uLines) FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
+    // Nothing raw that could hide or reorder a name: the text is its own visible form.
+    for (const std::string& line : m3uLines) FUZZ_CHECK(OneLineText(line) == line);
 
     const std::optional<std::string> dsk = ExportText(hostile, EXPORT_DSK, options);
     FUZZ_CHECK(dsk);
     const std::vector<std::string> dskLines = Lines(*dsk);
     FUZZ_CHECK(dskLines.size() == hostile.size());
     for (const std::string& line : dskLines) {
-      FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
+      FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos && LogText(line) == line);
       const size_t tabs = Count(line, '\t');
       FUZZ_CHECK(tabs == 2 || tabs == 3);  // path, size, and the date and time when there is one
     }

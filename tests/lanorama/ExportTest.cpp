@@ -115,6 +115,15 @@ TEST(SafeText, ControlCharactersBecomeVisibleAndMarkupStaysWellFormed) {
       {"nonchar\xEF\xBF\xBF", "nonchar\xEF\xBF\xBF", "nonchar\xEF\xBF\xBD"},
       {"a&<>\"b", "a&<>\"b", "a&amp;&lt;&gt;&quot;b"},
       {"😀日", "😀日", "😀日"},
+      // Invisible format characters: shown in lines, kept as references in markup.
+      {"rlo\u202Eiva.exe", "rlo\uFFFDiva.exe", "rlo&#8238;iva.exe"},
+      {"lri\u2066x\u2069|pdi", "lri\uFFFDx\uFFFD|pdi", "lri&#8294;x&#8297;|pdi"},
+      {"zw\u200Bsp\u200C\u200D\u200E\u200F", "zw\uFFFDsp\uFFFD\uFFFD\uFFFD\uFFFD",
+       "zw&#8203;sp&#8204;&#8205;&#8206;&#8207;"},
+      {"lre\u202A\u202B\u202C\u202D", "lre\uFFFD\uFFFD\uFFFD\uFFFD", "lre&#8234;&#8235;&#8236;&#8237;"},
+      {"alm\u061C|bom\uFEFF|wj\u2060", "alm\uFFFD|bom\uFFFD|wj\uFFFD", "alm&#1564;|bom&#65279;|wj&#8288;"},
+      {"<\u202E>&", "<\uFFFD>&", "&lt;&#8238;&gt;&amp;"},
+      {"\u200A\u2010\u2070", "\u200A\u2010\u2070", "\u200A\u2010\u2070"},  // neighbours stay
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OneLineText(c.in), c.oneLine) << c.in;
@@ -147,6 +156,31 @@ TEST_F(ExportTest, UnrulyNamesKeepOneRecordPerLineAndTheXmlWellFormed) {
        dir / "list.asx"});
   EXPECT_EQ(parsed.exitCode, 0) << "not well-formed XML";
   EXPECT_EQ(parsed.out, std::to_string(records.size()) + "\n");
+}
+
+// "rlo" U+202E "iva.exe" is the file "rloexe.avi" to the eye. Markup keeps the character as a
+// reference, so the page's link and the play list's entry name the file that exists; the
+// line-based lists show a mark in its place, as they do for control characters.
+TEST_F(ExportTest, BidiOverridesNeitherVanishNorHide) {
+  const FoundFile* r = MakeFileRecord(pool, "\\\\PC1\\Films\\rlo\u202Eiva.exe", 1, 0);
+  struct Case {
+    int format;
+    bool smbLinks;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {EXPORT_HTML, false, "<a href=\"\\\\PC1\\Films\\rlo&#8238;iva.exe\">rlo&#8238;iva.exe</a>"},
+      {EXPORT_HTML, true, "<a href=\"smb://PC1/Films/rlo%E2%80%AEiva.exe\">rlo&#8238;iva.exe</a>"},
+      {EXPORT_ASX, false, "<Ref hRef = \"\\\\PC1\\Films\\rlo&#8238;iva.exe\" />"},
+      {EXPORT_M3U, false, "\\\\PC1\\Films\\rlo\uFFFDiva.exe\r\n"},
+      {EXPORT_M3U, true, "smb://PC1/Films/rlo%E2%80%AEiva.exe\r\n"},
+      {EXPORT_DSK, false, "\\\\PC1\\Films\\rlo\uFFFDiva.exe\t1\t"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = Export({r}, c.format, {.smbLinks = c.smbLinks});
+    EXPECT_NE(out.find(c.expected), std::string::npos) << c.format << " " << c.smbLinks << "\n" << out;
+    EXPECT_EQ(out.find("\u202E"), std::string::npos) << c.format;
+  }
 }
 
 TEST_F(ExportTest, FailuresAreTold) {

@@ -88,7 +88,8 @@ TEST_F(LanoramaCliOptions, SortAndDescendingMeanWhatTheySay) {
 TEST(LanoramaCli, RemoteNamesWithControlCharactersStayOneRowAndNeverReachTheTerminal) {
   TempDir net;
   const std::vector<std::string> names = {"line\nbreak", "tab\there", "esc\x1b[2Jclear", "cr\rhere", "del\x7f",
-                                          "csi\xC2\x9B" "31m", "raw\xFF" "byte", "sep\xE2\x80\xA8" "x"};
+                                          "csi\xC2\x9B" "31m", "raw\xFF" "byte", "sep\xE2\x80\xA8" "x",
+                                          "rlo\u202Eiva.exe"};
   for (const std::string& n : names) {
     WriteLocalFile(net / "PC1/Films/" + n + ".avi", "");
     ASSERT_EQ(::truncate((net / "PC1/Films/" + n + ".avi").c_str(), 150'000'000), 0);
@@ -107,7 +108,11 @@ TEST(LanoramaCli, RemoteNamesWithControlCharactersStayOneRowAndNeverReachTheTerm
       return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f;
     })) << row;
     EXPECT_EQ(row.find("\xC2\x9B"), std::string::npos);
+    EXPECT_EQ(row.find("\u202E"), std::string::npos);
   }
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "rlo\uFFFDiva.exe\tFilms\t150000000\t\\\\PC1\\Films\\rlo\uFFFDiva.exe.avi"),
+            rows.end());
   EXPECT_NE(std::find(rows.begin(), rows.end(), "line␊break\tFilms\t150000000\t\\\\PC1\\Films\\line␊break.avi"),
             rows.end());
   const std::string dsk = ReadLocalFile(net / "list.dsk");
