@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "common/fs/CopierFileSystem.h"
 #include "fetchwise/engine/CopyEngine.h"
 #include "tests/fetchwise/RecordingHost.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestNet.h"
 
@@ -236,7 +239,7 @@ TEST(FetchwiseNetCredentials, UserThenGuestAndTheConnectionFailedLineWhenBothAre
     TempDir dest;
     CopierFileSystem files(c.user);
     fetchwise::CopyJob job;
-    job.reconnectLimit = 1;
+    job.reconnectLimit = 300;  // a refusal ends at once, not at the limit
     job.destination = dest.path();
     job.sources = {c.source};
     job.running = true;
@@ -253,8 +256,49 @@ TEST(FetchwiseNetCredentials, UserThenGuestAndTheConnectionFailedLineWhenBothAre
       EXPECT_EQ(job.jobFlags, fetchwise::RESULT_READ_ERROR);
       EXPECT_EQ(host.lines.back(), "connection failed, error = 13 ");
       EXPECT_FALSE(stdfs::exists(dest / name));
+      const auto asked = std::count_if(host.statuses.begin(), host.statuses.end(),
+                                       [](const std::string& l) { return l.rfind("from ", 0) == 0; });
+      EXPECT_EQ(asked, 1) << "asked once, not for the whole limit";
     }
   }
+}
+
+// Two copies of one file into one folder at once: the second finds the first one's lock, says
+// so and writes nothing.
+TEST(FetchwiseNetTwoCopies, TheSecondCopyOfADestinationSaysItIsBeingWrittenAndLeavesItAlone) {
+  REQUIRE_TESTNET();
+  TempDir dest;
+  // By address: the program knows no test host names.
+  const std::string source = "\\\\" + TestNet::Get().Host("FILMBOX").address + "\\films\\Kino\\Solaris.avi";
+  const std::string copied = dest / "Solaris.avi";
+  const int first = SpawnProgram({FETCHWISE_CLI, "-d", dest.path(), source});
+  ASSERT_GT(first, 0);
+  auto written = [&] {
+    std::error_code ec;
+    const auto size = stdfs::file_size(copied, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+  };
+  for (int i = 0; i < 3000 && written() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(first, SIGSTOP);  // frozen in the middle of the file, its lock held
+  const int64_t had = written();
+  ProgramOutput second = RunProgram({FETCHWISE_CLI, "--reconnect", "5", "-d", dest.path(), source});
+  ::kill(first, SIGCONT);
+  ::kill(first, SIGINT);
+  int status = 0;
+  for (int i = 0; i < 1000 && ::waitpid(first, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (::waitpid(first, &status, WNOHANG) == 0) {
+    ::kill(first, SIGKILL);
+    ::waitpid(first, &status, 0);
+  }
+  ASSERT_GT(had, 0);
+  ASSERT_LT(had, 734003200) << "the first copy was still writing";
+  EXPECT_EQ(second.exitCode & fetchwise::RESULT_WRITE_ERROR, fetchwise::RESULT_WRITE_ERROR);
+  EXPECT_NE(second.out.find(copied + " is being written by another copy"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find("succesfully copyed"), std::string::npos);
+  EXPECT_EQ(second.out.find("allready exist"), std::string::npos);
+  EXPECT_LE(written(), 734003200) << "never longer than the source";
 }
 
 }  // namespace
