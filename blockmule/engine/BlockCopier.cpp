@@ -216,17 +216,19 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
     return std::nullopt;
   } else {
     FsResult<std::unique_ptr<File>> o = fs_.Open(dst, OpenMode::Truncate);
-    if (o.error == ENOENT) {
+    if (!o.ok()) {
+      const int e = o.error;
+      if ((e == EACCES || e == EPERM || e == EROFS) && fs_.Status(std::string(ParentOf(dst))).ok()) {
+        // A folder that is there but takes nothing: said, not offered to be made.
+        SayUnwritable(std::string(ParentOf(dst)));
+        return std::nullopt;
+      }
+      if (e == kDestinationIsLink || e == kDestinationNotRegular || e == kDestinationBeingWritten) {
+        DestinationFailure(e);
+        return std::nullopt;
+      }
       if (!CreatePathTo(dst)) return std::nullopt;
       o = fs_.Open(dst, OpenMode::Truncate);
-    } else if (o.error == EACCES || o.error == EROFS) {
-      // A folder that is there but takes nothing: said once, not asked to be made.
-      const std::string folder(ParentOf(dst));
-      if (unwritableFolders_.insert(folder).second) {
-        BringForward();
-        ui_.ProgramMessage(kFolderNotWritableMessage + folder);
-      }
-      return std::nullopt;
     }
     if (!o.ok()) {
       DestinationFailure(o.error);
@@ -275,6 +277,12 @@ int BlockCopier::DestinationFailure(int error) {
   BringForward();
   ui_.ProgramMessage(why + state_.destPath);
   return 0;
+}
+
+void BlockCopier::SayUnwritable(const std::string& folder) {
+  if (!unwritableFolders_.insert(folder).second) return;
+  BringForward();
+  ui_.ProgramMessage(kFolderNotWritableMessage + folder);
 }
 
 int BlockCopier::DestinationChanged() {
@@ -470,16 +478,28 @@ BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& sourc
   count = 0;
   const int64_t deadline = clock_.MonotonicMs() + static_cast<int64_t>(settings_.reconnectMinutes) * 60000;
   ui_.SetCaption("Disconnect. Try reconnect...");
+  auto giveUp = [&] {
+    BringForward();
+    ui_.WindowMessage(timeoutText, state_.sourcePath, Icon::Stop);
+    if (destination) destination->Close();
+    state_.halted = true;
+    return Reconnect::Fatal;
+  };
+  // The first try at once; while the host stays away, tries further apart (a server that
+  // refuses or times out is not asked a thousand times a second).
+  int64_t pause = 1;
+  auto nextPause = [&pause] { pause = pause < kFirstRetryPauseMs ? kFirstRetryPauseMs : std::min(pause * 2, kLongestRetryPauseMs); };
   for (;;) {
     if (clock_.MonotonicMs() > deadline) {
       if (state_.halted) return Reconnect::Stopped;
-      BringForward();
-      ui_.WindowMessage(timeoutText, state_.sourcePath, Icon::Stop);
-      if (destination) destination->Close();
-      state_.halted = true;
-      return Reconnect::Fatal;
+      return giveUp();
     }
-    clock_.SleepMs(1);
+    for (int64_t waited = 0; waited < pause && !state_.halted;) {
+      const int64_t step = std::min<int64_t>(50, pause - waited);
+      clock_.SleepMs(step);
+      waited += step;
+    }
+    if (state_.halted) return Reconnect::Stopped;
     auto attempt = std::make_shared<ReopenTry>();
     attempt->bytes.resize(settings_.bufferSize());
     std::thread thread([attempt, &fs = fs_, path = state_.sourcePath, resumeAt] {
@@ -508,6 +528,8 @@ BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& sourc
     thread.join();
     if (!attempt->opened.ok()) {
       if (state_.halted) return Reconnect::Stopped;
+      if (IsLastingError(attempt->opened.error)) return giveUp();  // refused or gone: no wait cures it
+      nextPause();
       continue;
     }
     ui_.SetCaption("Connected...");
@@ -517,6 +539,7 @@ BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& sourc
       source->Close();
       source.reset();
       if (state_.halted) return Reconnect::Stopped;
+      nextPause();
       continue;
     }
     if (state_.halted) return Reconnect::Stopped;

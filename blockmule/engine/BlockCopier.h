@@ -24,6 +24,9 @@
 namespace lan::blockmule {
 
 constexpr const char* kStoppedMessage = "Копирование приостановлено";
+// Reopening a lost source: the wait after the first failed try, doubled up to the longest.
+constexpr int64_t kFirstRetryPauseMs = 2000;
+constexpr int64_t kLongestRetryPauseMs = 10000;
 
 // "Первые %ld  байт не совпадают. Переписать файл заново?" for `compared` bytes.
 std::string DifferQuestion(int64_t compared);
@@ -129,7 +132,9 @@ class BlockCopier {
   Reconnect ReconnectSource(std::unique_ptr<File>& source, File* destination, int64_t resumeAt,
                             const std::string& timeoutText, size_t& count);
   bool CreatePathTo(const std::string& dest);
-  // Folders said once to be unwritable (a folder copy meets each for every file).
+  // A destination folder that takes nothing, said once per command (a folder copy meets it
+  // for every file and folder in it).
+  void SayUnwritable(const std::string& folder);
   std::set<std::string> unwritableFolders_;
   // First bytes of both files differ; `compared` gets how many were compared.
   bool BeginningsDiffer(File& source, int64_t sourceAt, File& dest, int64_t destAt, int64_t& compared);

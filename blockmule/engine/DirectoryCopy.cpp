@@ -178,7 +178,13 @@ void BlockCopier::ScanDirectoryTree(const std::string& folder, int depth) {
 
 int BlockCopier::CopyDirectoryTree(const std::string& src, const std::string& dst, int depth) {
   if (state_.halted) return 0;
-  fs_.CreateFolder(dst);  // an existing folder is fine
+  // An existing folder is fine; one that cannot be made where its parent takes nothing is said
+  // once for the whole folder, not once for each of its files.
+  if (const int rc = fs_.CreateFolder(dst); rc == EACCES || rc == EPERM || rc == EROFS) {
+    ++notCopied_;
+    SayUnwritable(std::string(ParentOf(dst)));
+    return 1;
+  }
   // The destination's folders are never walked as source folders (a link in the source that
   // leads into the destination would copy the copy again and again).
   if (FsResult<FileStatus> d = fs_.Status(dst); d.ok() && d.value.hasIdentity()) {

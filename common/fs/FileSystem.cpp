@@ -1,8 +1,31 @@
 #include "common/fs/FileSystem.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace lan {
+
+bool IsLastingError(int error) {
+  switch (error) {
+    case EACCES: case EPERM:                              // the same credentials stay refused
+    case ENOENT: case ENOTDIR: case ENODEV: case ENXIO:   // no such file, folder or share
+    case EISDIR: case ELOOP: case ENAMETOOLONG: case EINVAL: case ENOSYS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsConnectionError(int error) {
+  switch (error) {
+    case ETIMEDOUT: case ECONNREFUSED: case ECONNRESET: case ECONNABORTED: case EHOSTUNREACH:
+    case EHOSTDOWN: case ENETUNREACH: case ENETDOWN: case ENETRESET: case ENOTCONN: case EPIPE:
+    case ECANCELED: case EAGAIN: case EINTR:
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::string ErrorText(int error) {
   return std::string(std::strerror(error)) + " (" + std::to_string(error) + ")";

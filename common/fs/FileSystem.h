@@ -147,6 +147,13 @@ class FileSystem {
   virtual int ListingsAtOnce() const { return 1; }
 };
 
+// Failures that no wait cures (refused, no such file, folder or share, a path that cannot
+// be), unlike a server that is away: retrying them only knocks at the server again, and a
+// refused logon retried in a loop locks the account.
+bool IsLastingError(int error);
+// Failures of the connection rather than of the data: a time-out, a host that went away.
+bool IsConnectionError(int error);
+
 // "No such file or directory (2)"-style text for a code, for messages that show one.
 std::string ErrorText(int error);
 

@@ -1,4 +1,5 @@
 #include "tests/blockmule/BlockmuleFixture.h"
+#include "tests/support/ForwardingFileSystem.h"
 
 namespace lan::test {
 namespace {
@@ -94,14 +95,55 @@ TEST_F(FileCopyTest, AnEmptySourceAsksTheEqualLengthQuestion) {
 TEST_F(FileCopyTest, ALostSourceIsReopenedAndTheCopyCompletes) {
   settings.ApplyBufferSize(65536);
   faulty.FailReadAt(src, 500'000, /*repeatedly=*/false);
-  // When the read fails the source stays away for 200 reopen attempts, then comes back.
+  // When the read fails the host stays away for 20 reopen attempts, then comes back.
   ui.onCaption = [&](const std::string& c) {
-    if (c == "Disconnect. Try reconnect...") faulty.FailOpen(src, 200);
+    if (c == "Disconnect. Try reconnect...") faulty.FailOpen(src, 20, ECONNREFUSED);
   };
   EXPECT_EQ(copier.OnCopy(), 1);
   EXPECT_TRUE(Same(ReadLocalFile(dst), content));
   EXPECT_NE(std::find(ui.captions.begin(), ui.captions.end(), "Disconnect. Try reconnect..."), ui.captions.end());
   EXPECT_NE(std::find(ui.captions.begin(), ui.captions.end(), "Connected..."), ui.captions.end());
+}
+
+// A lost source is asked again at once, then ever further apart while its host stays away; a
+// refusal or a missing file, which no wait cures, ends the copy at the first answer.
+TEST_F(FileCopyTest, ReopeningBacksOffAndStopsAtAnAnswerThatWillNotChange) {
+  class CountingOpens final : public ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
+      if (mode == OpenMode::Read) ++reads;
+      return inner_.Open(path, mode);
+    }
+    int reads = 0;
+  } counting(faulty);
+  struct Case {
+    int error;
+    int most;  // opens of the source in all, the first one included
+  };
+  // A minute away at 2, 4, 8 and then 10 s apart: about nine tries, never thousands.
+  const Case cases[] = {{EACCES, 2}, {ENOENT, 2}, {ECONNREFUSED, 12}, {ETIMEDOUT, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    unlink(dst.c_str());
+    faulty.ClearFaults();
+    settings.reconnectMinutes = 1;
+    settings.ApplyBufferSize(65536);
+    blockmule::BlockCopier copier2(ui, counting, clock, store, settings, sources, dests);
+    copier2.state().sourcePath = src;
+    copier2.state().destPath = dst;
+    faulty.FailReadAt(src, 500'000, false);
+    ui.onCaption = [&](const std::string& caption) {
+      if (caption == "Disconnect. Try reconnect...") faulty.FailOpen(src, 1'000'000, c.error);
+    };
+    counting.reads = 0;
+    const int64_t before = clock.SleptMs();
+    EXPECT_EQ(copier2.OnCopy(), 0);
+    EXPECT_EQ(Last(), src + ": Ошибка чтения файла. Доступ потерян.");
+    EXPECT_LE(counting.reads, c.most);
+    EXPECT_GE(counting.reads, 2) << "the first open and at least one try";
+    if (c.most == 2) EXPECT_LT(clock.SleptMs() - before, 1000) << "no wait for what no wait cures";
+  }
 }
 
 TEST_F(FileCopyTest, AReconnectTimeOfZeroTriesOnceAndGivesUp) {

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "common/paths/Paths.h"
 #include "tests/blockmule/BlockmuleFixture.h"
+#include "tests/support/ForwardingFileSystem.h"
 
 namespace lan::test {
 namespace {
@@ -132,6 +135,92 @@ TEST_F(DestinationSafetyTest, ADestinationThatVanishesMidCopyIsADestinationError
     const std::string left = ReadLocalFile(dst);
     EXPECT_EQ(LocalFileSystem::Instance().Status(dst).ok(), c.exists);
     EXPECT_LE(left.size(), 100u) << "nothing written behind the gap";
+  }
+}
+
+// A link planted at the destination's name (to someone's file, or to nowhere), or a pipe there:
+// whatever the answers, nothing is written through it, its target keeps its bytes and times,
+// and the message says what is in the way.
+TEST_F(DestinationSafetyTest, NothingIsWrittenThroughALinkOrIntoAPipe) {
+  const std::string theirs = dir / "shared/theirs.bin";
+  WriteLocalFile(theirs, "someone else's file");
+  struct stat before {};
+  ASSERT_EQ(stat(theirs.c_str(), &before), 0);
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"link to a file", [&] { symlink(theirs.c_str(), dst.c_str()); }, blockmule::kDestIsLinkMessage + dst},
+      {"link to nowhere", [&] { symlink((dir / "shared/new.bin").c_str(), dst.c_str()); }, blockmule::kDestIsLinkMessage + dst},
+      {"pipe", [&] { mkfifo(dst.c_str(), 0600); }, blockmule::kDestNotRegularMessage + dst},
+  };
+  for (const Case& c : cases) {
+    for (Mode mode : {Mode::File, Mode::BlockYes, Mode::BlockNo}) {
+      for (bool compare : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(static_cast<int>(mode)) + (compare ? "" : " no compare"));
+        unlink(dst.c_str());
+        c.plant();
+        Use(mode);
+        settings.compareBeginnings = compare;
+        EXPECT_EQ(copier.OnCopy(), 0);
+        EXPECT_EQ(Last(), "Blockmule: " + c.message);
+      }
+    }
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(theirs.c_str(), &after), 0);
+  EXPECT_EQ(ReadLocalFile(theirs), "someone else's file");
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_FALSE(std::filesystem::exists(dir / "shared/new.bin"));
+}
+
+// A destination folder that is there but cannot be written is said to be so once, not offered
+// to be made: for one file, and for a folder copy of many.
+TEST_F(DestinationSafetyTest, AFolderThatCannotBeWrittenIsSaidOnce) {
+  // Folder permissions do not bind the root the tests run as: the folder refuses here.
+  class ReadOnlyFolder final : public ForwardingFileSystem {
+   public:
+    ReadOnlyFolder(FileSystem& inner, std::string folder) : ForwardingFileSystem(inner), folder_(std::move(folder)) {}
+    FsResult<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
+      if (mode != OpenMode::Read && Below(path)) return {nullptr, Status(path).ok() ? EACCES : (Status(std::string(ParentOf(path))).ok() ? EACCES : ENOENT)};
+      return inner_.Open(path, mode);
+    }
+    int CreateFolder(const std::string& path) override { return Below(path) ? EACCES : inner_.CreateFolder(path); }
+
+   private:
+    bool Below(const std::string& path) const { return path.rfind(folder_ + "/", 0) == 0; }
+    std::string folder_;
+  } fs(LocalFileSystem::Instance(), dir / "locked");
+  ASSERT_EQ(mkdir((dir / "locked").c_str(), 0500), 0);
+  WriteLocalFile(dir / "tree/a.bin", "a");
+  WriteLocalFile(dir / "tree/b.bin", "b");
+  WriteLocalFile(dir / "tree/sub/c.bin", "c");
+  blockmule::BlockCopier locked(ui, fs, clock, store, settings, sources, dests);
+  struct Case {
+    const char* name;
+    bool directory;
+    std::string source, dest, folder;
+  };
+  const Case cases[] = {
+      {"file", false, src, dir / "locked/copy.bin", dir / "locked"},
+      {"folder", true, dir / "tree", dir / "locked", dir / "locked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.messages.clear();
+    ui.questions.clear();
+    ui.answers = {true, true, true, true};
+    locked.state().directoryMode = c.directory;
+    locked.state().sourcePath = c.source;
+    locked.state().destPath = c.dest;
+    EXPECT_EQ(locked.OnCopy(), 0);
+    EXPECT_TRUE(ui.questions.empty()) << ui.questions.front();
+    EXPECT_EQ(std::count(ui.messages.begin(), ui.messages.end(),
+                         "Blockmule: " + std::string(blockmule::kFolderNotWritableMessage) + c.folder),
+              1);
   }
 }
 

@@ -99,7 +99,8 @@ TEST_F(DirectoryWalkTest, ARootThatNamesItsParentOrNothingIsRefused) {
 }
 
 // What a source's name becomes in a destination folder: percent escapes of a URL decoded, so
-// that one file reached by its UNC path and by its URL gets one name; no name from "." or "..".
+// that one file reached by its UNC path and by its URL gets one name; no name from a local "."
+// or "..", nor from a network path that climbs out of its share.
 TEST(SourceNameTest, TheNameACopyTakes) {
   struct Case {
     std::string source;
@@ -114,10 +115,12 @@ TEST(SourceNameTest, TheNameACopyTakes) {
       {"\\\\host\\films", "films"},
       {"/home/u/films//", "films"},
       {"films", "films"},
-      {"\\\\host\\films\\dir\\..", std::nullopt},
-      {"smb://host/films/dir/..", std::nullopt},
-      {"smb://host/films/dir/%2E%2E", std::nullopt},
-      {"//host/films/.", std::nullopt},
+      // A network path is taken with its dot segments resolved, as it is opened.
+      {"\\\\host\\films\\dir\\..", "films"},
+      {"smb://host/films/dir/..", "films"},
+      {"smb://host/films/dir/%2E%2E", "films"},
+      {"//host/films/.", "films"},
+      {"//host/films/..", std::nullopt},
       {"loc/sub/..", std::nullopt},
       {"loc/.", std::nullopt},
       {"..", std::nullopt},

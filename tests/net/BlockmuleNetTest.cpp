@@ -308,6 +308,34 @@ TEST(BlockmuleNet, StopDuringAReconnectToAFrozenHostDoesNotWaitForIt) {
   EXPECT_EQ(c.ui.messages.back(), "Blockmule: Копирование приостановлено");
 }
 
+// Stop while the very first open of the source waits on a frozen host: the copy ends at once and
+// says it was stopped, not that the source could not be opened.
+TEST(BlockmuleNet, StopDuringTheFirstOpenOnAFrozenHostIsAStop) {
+  REQUIRE_TESTNET();
+  const TestNet& net = TestNet::Get();
+  static auto* smb = new SmbFileSystem;  // the open left behind may outlive the test
+  static auto* counter = new OpenCounter(*smb);
+  NetCopier c(*counter);
+  TempDir dir;
+  struct Thaw {
+    const TestNet& net;
+    ~Thaw() { net.ThawHost("MUSICBOX"); }
+  } thaw{net};
+  ASSERT_TRUE(net.FreezeHost("MUSICBOX"));
+  bool stopped = false;
+  c.ui.onPump = [&] {
+    if (!stopped && counter->underWay > 0) {
+      stopped = true;
+      c.copier.OnStop();
+    }
+  };
+  EXPECT_EQ(c.Copy("//" + net.Host("MUSICBOX").address + "/video/long.avi", dir / "long.avi"), 0);
+  EXPECT_TRUE(stopped);
+  EXPECT_GT(counter->underWay.load(), 0) << "the copy waited for the open to time out";
+  EXPECT_EQ(c.ui.messages, std::vector<std::string>{"Blockmule: Копирование приостановлено"});
+  EXPECT_FALSE(std::filesystem::exists(dir / "long.avi"));
+}
+
 // A link to an ancestor folder served by the host: each real folder is copied once.
 TEST(BlockmuleNet, AServedLinkToAnAncestorIsPassedOver) {
   REQUIRE_TESTNET();
