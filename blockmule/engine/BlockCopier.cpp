@@ -176,10 +176,8 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
       ui_.ProgramMessage(kSameFileMessage + dst);
       return std::nullopt;
     case Sameness::Indistinguishable:
-      pair.source->Close();
-      BringForward();
-      ui_.ProgramMessage(kLooksLikeSourceMessage + dst);
-      return std::nullopt;
+      pair.mayBeSource = true;  // refused before anything would empty or append to it
+      break;
     case Sameness::Different: break;
   }
   if (FsResult<FileStatus> d = fs_.Status(dst); d.ok()) {
@@ -283,6 +281,15 @@ void BlockCopier::SayUnwritable(const std::string& folder) {
   if (!unwritableFolders_.insert(folder).second) return;
   BringForward();
   ui_.ProgramMessage(kFolderNotWritableMessage + folder);
+}
+
+bool BlockCopier::RefusedAsMaybeSource(OpenedPair& pair) {
+  if (!pair.mayBeSource) return false;
+  pair.source->Close();
+  pair.dest->Close();
+  BringForward();
+  ui_.ProgramMessage(kLooksLikeSourceMessage + state_.destPath);
+  return true;
 }
 
 int BlockCopier::DestinationChanged() {

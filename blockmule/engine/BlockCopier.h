@@ -112,6 +112,9 @@ class BlockCopier {
     // while `dest` is closed after every chunk, and it is who the destination must stay.
     std::unique_ptr<File> held;
     bool sourceReadOnly = false;
+    // The destination cannot be told from the source (a network path and a local one alike in
+    // length, time and first bytes): it may be read or left alone, never emptied or added to.
+    bool mayBeSource = false;
     int64_t sourceLength = 0;
     int64_t destLength = 0;
   };
@@ -120,6 +123,9 @@ class BlockCopier {
   int DestinationFailure();  // the destination message; result 0
   int DestinationFailure(int error);  // the message that names why it could not be opened
   int DestinationChanged();  // someone else changed the destination under the copy; result 0
+  // Before a write that empties or appends to the destination: true (and said) when it may be
+  // the source itself.
+  bool RefusedAsMaybeSource(OpenedPair& pair);
   // The source opened on a thread of its own, so that Stop need not wait for a frozen host:
   // nothing when stopped.
   std::optional<FsResult<std::unique_ptr<File>>> OpenSource(const std::string& path);

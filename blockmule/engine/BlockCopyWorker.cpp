@@ -99,6 +99,7 @@ int BlockCopier::BlockCopy() {
       blockStart = destLen;
       ui_.SetCaption("Read header");
     } else {
+      if (RefusedAsMaybeSource(pair)) return 0;
       dest->Close();
       FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
       if (!d.ok()) return DestinationFailure();
@@ -130,6 +131,8 @@ int BlockCopier::BlockCopy() {
     if (destLen > headerBytes) blockStart += destLen - headerBytes;
     if (blockStart > srcLen) return wrongBlock();
   }
+  // Whatever comes now is added behind what the destination holds.
+  if (!headerPass && RefusedAsMaybeSource(pair)) return 0;
   if (dest->Seek(destLen) != 0) return DestinationFailure();
 
   if (source->Seek(blockStart) != 0) return DestinationFailure();

@@ -47,6 +47,7 @@ int BlockCopier::FileCopy() {
     recreate = true;
   }
   if (recreate) {
+    if (RefusedAsMaybeSource(pair)) return 0;
     dest->Close();
     FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
     if (!d.ok()) return DestinationFailure();

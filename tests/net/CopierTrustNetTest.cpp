@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fcntl.h>
 
 #include <filesystem>
 
@@ -122,6 +123,47 @@ TEST(SameFileAcrossTheNetwork, NoCopierWritesItsOwnSourceThroughItsShare) {
   const ProgramOutput r = RunProgram({BLOCKMULE_CLI, "--dir", "--yes", own.net("127.0.0.2", "tree"), own.local("tree/inner")});
   EXPECT_NE(r.exitCode, 0) << r.out;
   EXPECT_FALSE(std::filesystem::exists(own.local("tree/inner/tree"))) << r.out;
+}
+
+// A local file alike its network source in length, time and first bytes (a finished copy whose
+// times were kept, or the source itself under a name nothing else tells apart): nothing empties
+// it or adds to it, and what only reads it goes on as before.
+TEST(SameFileAcrossTheNetwork, AFileThatCannotBeToldFromItsSourceIsNeverWritten) {
+  REQUIRE_TESTNET();
+  OwnShareFolder own("twin");
+  const std::string film = Film(200000, 3);
+  WriteLocalFile(own.local("tree/a.bin"), film);
+  TempDir elsewhere;
+  auto twin = [&](const std::string& path) {
+    WriteLocalFile(path, film);
+    struct stat st {};
+    stat(own.local("tree/a.bin").c_str(), &st);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"blockmule, rewrite: Yes", {BLOCKMULE_CLI, "--yes", own.net("127.0.0.2", "tree/a.bin"), elsewhere / "a.bin"}, false},
+      {"blockmule, rewrite: No", {BLOCKMULE_CLI, "--no", own.net("127.0.0.2", "tree/a.bin"), elsewhere / "a.bin"}, false},
+      {"blockmule, block behind it", {BLOCKMULE_CLI, "--yes", "--block", "--block-kb", "64", "--block-n", "1", own.net("127.0.0.2", "tree/a.bin"), elsewhere / "a.bin"}, false},
+      {"fetchwise, parts", {FETCHWISE_CLI, "--reconnect", "2", "--parts", "-d", elsewhere.path(), own.net("127.0.0.2", "tree/a.bin")}, false},
+      {"fetchwise, whole: already there", {FETCHWISE_CLI, "--reconnect", "2", "-d", elsewhere.path(), own.net("127.0.0.2", "tree/a.bin")}, true},
+      {"blockmule, folder again: already there", {BLOCKMULE_CLI, "--dir", "--yes", own.net("127.0.0.2", "tree"), elsewhere.path()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    twin(elsewhere / "a.bin");
+    twin(elsewhere / "tree/a.bin");
+    const ProgramOutput r = RunProgram(c.argv);
+    EXPECT_EQ(r.exitCode == 0, c.succeeds) << r.out;
+    EXPECT_TRUE(ReadLocalFile(elsewhere / "a.bin") == film) << r.out;
+    EXPECT_TRUE(ReadLocalFile(elsewhere / "tree/a.bin") == film) << r.out;
+    EXPECT_TRUE(ReadLocalFile(own.local("tree/a.bin")) == film);
+  }
 }
 
 // While one copy writes a destination (here Blockmule, between two of its chunks, when it has
