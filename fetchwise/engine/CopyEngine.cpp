@@ -80,28 +80,6 @@ int64_t CopyEngine::RetryWait(int64_t pause, int64_t deadlineSeconds) const {
   return std::max(std::min(pause, deadlineSeconds * 1000 - clock_.MonotonicMs()), kFirstRetryPauseMs);
 }
 
-bool CopyEngine::IsPermanentError(int error) {
-  switch (error) {
-    case EACCES: case EPERM:                     // refused: the same credentials stay refused
-    case ENOENT: case ENOTDIR: case ENODEV: case ENXIO:  // no such file, folder or share
-    case EISDIR: case ELOOP: case ENAMETOOLONG: case EINVAL: case ENOSYS:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool CopyEngine::IsConnectionError(int error) {
-  switch (error) {
-    case ETIMEDOUT: case ECONNREFUSED: case ECONNRESET: case ECONNABORTED: case EHOSTUNREACH:
-    case EHOSTDOWN: case ENETUNREACH: case ENETDOWN: case ENETRESET: case ENOTCONN: case EPIPE:
-    case ECANCELED: case EAGAIN: case EINTR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::unique_ptr<File> CopyEngine::OpenDestination(const std::string& path, OpenMode mode,
                                                   const std::string& source, int& result) {
   FsResult<std::unique_ptr<File>> opened = fs_.Open(path, mode);
@@ -273,7 +251,7 @@ std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source,
       return entry;
     }
     lastError = st.error;
-    if (IsPermanentError(st.error) || attempt >= deadline || !job_.running) return std::nullopt;
+    if (IsLastingError(st.error) || attempt >= deadline || !job_.running) return std::nullopt;
     PauseBeforeRetry(RetryWait(pause, deadline), report);
     pause = NextRetryPause(pause);
   }
@@ -311,7 +289,7 @@ int CopyEngine::ScanFolder(CopyEntry& entry, const std::string& path, Totals tot
     }
     // A refusal or a folder that is not there ends the listing at once; anything else is
     // asked again less and less often.
-    if (IsPermanentError(listingError)) break;
+    if (IsLastingError(listingError)) break;
     if (listingError != 0) {
       if (entry.children.size() > bestCount) {
         bestCount = entry.children.size();

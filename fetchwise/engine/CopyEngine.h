@@ -72,10 +72,6 @@ class CopyEngine {
   void PauseBeforeRetry(int64_t ms, const std::function<void()>& tick);
   static int64_t NextRetryPause(int64_t pause);
   int64_t RetryWait(int64_t pause, int64_t deadlineSeconds) const;
-  // Errors that waiting does not cure: wrong credentials, no such share or file.
-  static bool IsPermanentError(int error);
-  // Errors of a connection rather than of the data: a time-out, a host that went away.
-  static bool IsConnectionError(int error);
 
   std::optional<CopyEntry> LookUpSource(const std::string& source, const std::string& name,
                                         int& lastError);

@@ -27,7 +27,7 @@ std::unique_ptr<File> CopyEngine::ConnectSource(const std::string& source, int& 
     report();
     FsResult<std::unique_ptr<File>> opened = fs_.Open(source, OpenMode::Read);
     if (opened.ok()) return std::move(opened.value);
-    if (IsPermanentError(opened.error)) {
+    if (IsLastingError(opened.error)) {
       // Refused, or not there: asking again would only hammer the server (and lock an account).
       permanentError = opened.error;
       Log("%s connection failed, error = %d, not copied\r\n", source.c_str(), opened.error);
