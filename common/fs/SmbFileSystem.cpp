@@ -375,6 +375,7 @@ class SmbFile final : public File {
     }
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
+    wrote_ = wrote_ || count > 0;
     while (done < count) {
       errno = 0;
       ssize_t n = Smb().smbc_getFunctionWrite(ctx_)(ctx_, file_, p + done, count - done);
@@ -426,6 +427,7 @@ class SmbFile final : public File {
     LibraryCall call;
     struct stat now {};
     if (int rc = Fstat(now); rc != 0) return rc;
+    pendingTimes_ = times;
     return SetTimesOf(ctx_, url_, times, now);
   }
   int SetReadOnly(bool readOnly) override {
@@ -440,8 +442,16 @@ class SmbFile final : public File {
     if (file_ == nullptr) return 0;
     errno = 0;
     int rc = Smb().smbc_getFunctionClose(ctx_)(ctx_, file_);
+    const int error = rc < 0 ? LastError() : 0;
     file_ = nullptr;
-    return rc < 0 ? LastError() : 0;
+    // A server stamps the time of the last write when a written file is closed, over the
+    // times set while it was open: they are set once more.
+    if (pendingTimes_ && wrote_) {
+      struct stat now {};
+      if (Smb().smbc_getFunctionStat(ctx_)(ctx_, url_.c_str(), &now) == 0) SetTimesOf(ctx_, url_, *pendingTimes_, now);
+    }
+    pendingTimes_.reset();
+    return error;
   }
 
  private:
@@ -457,6 +467,8 @@ class SmbFile final : public File {
 
   std::string url_;
   std::optional<NetworkPath> share_;
+  bool wrote_ = false;
+  std::optional<FileTimes> pendingTimes_;
 };
 
 class SmbListing final : public DirectoryListing {

@@ -271,7 +271,10 @@ class FetchwiseJobTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
     w.Control(id)->setFocus();
     QTest::keyClick(w.Control(id), Qt::Key_Return);
-    QVERIFY(fwtest::WaitUntil([&] { return Finished(w) && w.Count("connection failed") == 1; }));
+    // "nothing here" is two sources, each tried once: one job ran.
+    QVERIFY2(fwtest::WaitUntil([&] { return Finished(w) && w.Count("sources not copied : 2 of 2") == 1; }),
+             qPrintable(w.dialog->logText()));
+    QCOMPARE(w.Count("connection failed"), 2);
     QCOMPARE(w.Count("buf_size"), 1);
   }
 };
