@@ -169,16 +169,11 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
   pair.source = std::move(opened->value);
   // Whatever spells the destination, it must not be the source itself: every step below may
   // change it (times, read-only, emptied, written).
-  switch (CompareFiles(fs_, src, dst)) {
-    case Sameness::Same:
-      pair.source->Close();
-      BringForward();
-      ui_.ProgramMessage(kSameFileMessage + dst);
-      return std::nullopt;
-    case Sameness::Indistinguishable:
-      pair.mayBeSource = true;  // refused before anything would empty or append to it
-      break;
-    case Sameness::Different: break;
+  if (IsSameFile(fs_, src, dst)) {
+    pair.source->Close();
+    BringForward();
+    ui_.ProgramMessage(kSameFileMessage + dst);
+    return std::nullopt;
   }
   if (FsResult<FileStatus> d = fs_.Status(dst); d.ok()) {
     if (d.value.isDirectory()) {  // refused before anything of it is changed
@@ -194,8 +189,13 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
       DestinationFailure();
       return std::nullopt;
     }
+    // Alike in length and time across the two sides: it may be the source itself, which is
+    // asked (reading both) only before a write would empty it or add to it; until then
+    // neither its times nor its read-only are touched.
+    pair.mayBeSource = IsNetworkPath(src) != IsNetworkPath(dst) && d.value.size == st.value.size &&
+                       d.value.times.lastWrite / 100 == st.value.times.lastWrite / 100;
     FsResult<std::unique_ptr<File>> o = fs_.Open(dst, OpenMode::ReadWrite);
-    if (o.error == EACCES && d.value.isReadOnly() && fs_.SetReadOnly(dst, false) == 0) {
+    if (o.error == EACCES && d.value.isReadOnly() && !pair.mayBeSource && fs_.SetReadOnly(dst, false) == 0) {
       o = fs_.Open(dst, OpenMode::ReadWrite);
     }
     if (!o.ok()) {
@@ -204,7 +204,7 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
       return std::nullopt;
     }
     pair.dest = std::move(o.value);
-    if (pair.dest->SetReadOnly(false) != 0 || pair.dest->SetTimes(st.value.times) != 0) {
+    if (!pair.mayBeSource && (pair.dest->SetReadOnly(false) != 0 || pair.dest->SetTimes(st.value.times) != 0)) {
       DestinationFailure();
       return std::nullopt;
     }
@@ -285,6 +285,10 @@ void BlockCopier::SayUnwritable(const std::string& folder) {
 
 bool BlockCopier::RefusedAsMaybeSource(OpenedPair& pair) {
   if (!pair.mayBeSource) return false;
+  if (CompareFiles(fs_, state_.sourcePath, state_.destPath) != Sameness::Indistinguishable) {
+    pair.mayBeSource = false;
+    return false;
+  }
   pair.source->Close();
   pair.dest->Close();
   BringForward();

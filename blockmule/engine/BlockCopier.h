@@ -112,8 +112,9 @@ class BlockCopier {
     // while `dest` is closed after every chunk, and it is who the destination must stay.
     std::unique_ptr<File> held;
     bool sourceReadOnly = false;
-    // The destination cannot be told from the source (a network path and a local one alike in
-    // length, time and first bytes): it may be read or left alone, never emptied or added to.
+    // A network source and a local destination (or the other way round) alike in length and
+    // time: it may be the source itself, read or left alone but never emptied or added to
+    // while nothing else tells them apart.
     bool mayBeSource = false;
     int64_t sourceLength = 0;
     int64_t destLength = 0;
@@ -124,7 +125,7 @@ class BlockCopier {
   int DestinationFailure(int error);  // the message that names why it could not be opened
   int DestinationChanged();  // someone else changed the destination under the copy; result 0
   // Before a write that empties or appends to the destination: true (and said) when it may be
-  // the source itself.
+  // the source itself (alike in length, time and first bytes, and nothing else tells).
   bool RefusedAsMaybeSource(OpenedPair& pair);
   // The source opened on a thread of its own, so that Stop need not wait for a frozen host:
   // nothing when stopped.

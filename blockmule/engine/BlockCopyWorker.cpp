@@ -120,6 +120,7 @@ int BlockCopier::BlockCopy() {
     // Where the destination holds the block's beginning, it must be this block's.
     if (BeginningsDiffer(*source, blockStart, *dest, headerBytes, compared)) {
       if (ui_.AskYesNo(DifferQuestion(compared), dst)) {
+        if (RefusedAsMaybeSource(pair)) return 0;
         dest->Close();
         fs_.Open(dst, OpenMode::Truncate);  // emptied; the whole command runs again
         restartBlockCommand_ = true;

@@ -75,28 +75,50 @@ class WriterLocks {
     return *locks;
   }
 
+  // The lock covers one byte far behind any data, never the data itself: a mounted share
+  // makes such locks mandatory on the server, where a lock over the data would refuse this
+  // copy's own reads and writes through its other opens.
+  static struct flock Sentinel(short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(1) << 62;
+    range.l_len = 1;
+    return range;
+  }
+
   // Takes the file's lock for one more open, through `fd`: 0, or EBUSY when another holds it.
-  int Acquire(int fd, const struct stat& st) {
-    std::lock_guard lock(mutex_);
+  // `registered` tells whether the open is counted (and must be released when it closes).
+  int Acquire(int fd, const struct stat& st, bool& registered) {
+    registered = false;
     const Key key{st.st_dev, st.st_ino};
-    if (auto it = held_.find(key); it != held_.end()) {
-      ++it->second.opens;
-      return 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = held_.find(key); it != held_.end()) {
+        ++it->second.opens;
+        registered = true;
+        return 0;
+      }
     }
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+    // Outside the registry's lock: a lock request to a slow network file system holds up only
+    // this open. Two opens of one file by this process at once both take it; one holder stays.
+    struct flock range = Sentinel(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
       if (errno == EAGAIN || errno == EACCES) return EBUSY;
       return 0;  // a file system without such locks: written unlocked, as before
     }
     const int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (holder < 0) {
-      whole.l_type = F_UNLCK;
-      ::fcntl(fd, F_OFD_SETLK, &whole);
-      return errno;
+    std::lock_guard lock(mutex_);
+    if (auto it = held_.find(key); it != held_.end()) {
+      // Another thread of ours got there first; its holder keeps the lock for both.
+      if (holder >= 0) ::close(holder);
+      ++it->second.opens;
+      registered = true;
+      return 0;
     }
+    if (holder < 0) return 0;  // locked for as long as this open lasts
     held_[key] = {holder, 1};
+    registered = true;
     return 0;
   }
 
@@ -254,14 +276,18 @@ LocalFileSystem& LocalFileSystem::Instance() {
 
 FsResult<std::unique_ptr<File>> LocalFileSystem::Open(const std::string& path, OpenMode mode) {
   if (mode == OpenMode::Read) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or device in a source folder is no file to copy: refused, without waiting for a
+    // writer to open its other end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {nullptr, errno};
     // Only a read-only open succeeds on a folder; the others fail with EISDIR by themselves.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int error = S_ISDIR(st.st_mode) ? EISDIR : kDestinationNotRegular;
       ::close(fd);
-      return {nullptr, EISDIR};
+      return {nullptr, error};
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return {std::make_unique<LocalFile>(fd), 0};
   }
   // A destination: never through a final link, never a pipe or device (not blocking on one
@@ -296,11 +322,13 @@ FsResult<std::unique_ptr<File>> LocalFileSystem::Open(const std::string& path, O
     return {nullptr, S_ISDIR(st.st_mode) ? EISDIR : kDestinationNotRegular};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (int rc = WriterLocks::Get().Acquire(fd, st); rc != 0) {
+  bool registered = false;
+  if (int rc = WriterLocks::Get().Acquire(fd, st, registered); rc != 0) {
     ::close(fd);
     return {nullptr, rc};
   }
-  auto file = std::make_unique<LocalFile>(fd, WriterLocks::Key{st.st_dev, st.st_ino});
+  auto file = registered ? std::make_unique<LocalFile>(fd, WriterLocks::Key{st.st_dev, st.st_ino})
+                         : std::make_unique<LocalFile>(fd);
   if (mode == OpenMode::Truncate && ::ftruncate(fd, 0) != 0) return {nullptr, errno};
   return {std::move(file), 0};
 }

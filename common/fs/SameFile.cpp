@@ -127,14 +127,17 @@ bool SameFirstBytes(FileSystem& fs, const std::string& a, const std::string& b) 
   return nx.ok() && ny.ok() && nx.value == ny.value && std::memcmp(x.data(), y.data(), nx.value) == 0;
 }
 
-Sameness CompareAcross(FileSystem& fs, const std::string& networkPath, const std::string& localPath) {
-  FsResult<FileStatus> n = fs.Status(networkPath);
+Sameness CompareAcross(FileSystem& fs, const std::string& networkPath, const std::string& localPath,
+                       bool byContent) {
+  // The local side first: a destination not there yet (most copies) costs no round trip.
   FsResult<FileStatus> l = fs.Status(localPath);
-  if (!n.ok() || !l.ok()) return Sameness::Different;  // what does not exist is no one's source
+  if (!l.ok()) return Sameness::Different;  // what does not exist is no one's source
+  FsResult<FileStatus> n = fs.Status(networkPath);
+  if (!n.ok()) return Sameness::Different;
   if (ComparableAcross(networkPath, localPath) && SameIdentityAcross(n.value, l.value)) return Sameness::Same;
   // Not told apart by who they are (a server whose ids are not inodes, a name this computer
   // answers to that we do not know): files alike in every way we can see are not written.
-  if (!n.value.isDirectory() && !l.value.isDirectory() && n.value.size == l.value.size &&
+  if (byContent && !n.value.isDirectory() && !l.value.isDirectory() && n.value.size == l.value.size &&
       n.value.size > 0 && SameTime(n.value.times.lastWrite, l.value.times.lastWrite) &&
       SameFirstBytes(fs, networkPath, localPath)) {
     return Sameness::Indistinguishable;
@@ -155,9 +158,9 @@ bool SameNetworkPath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b) {
+Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b, bool byContent) {
   const bool networkA = IsNetworkPath(a), networkB = IsNetworkPath(b);
-  if (networkA != networkB) return networkA ? CompareAcross(fs, a, b) : CompareAcross(fs, b, a);
+  if (networkA != networkB) return networkA ? CompareAcross(fs, a, b, byContent) : CompareAcross(fs, b, a, byContent);
   // One path once "." and ".." are taken back: the same file, or the same file as soon as a
   // missing folder on the way ("new/../film.avi") is made.
   if (networkA ? SameNetworkPath(a, b) : ResolvedLocalPath(a) == ResolvedLocalPath(b)) {
@@ -171,16 +174,23 @@ Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b
   // two shares of one folder, are one server when their addresses are, and one file when the
   // server gives both one id, length and time.
   std::optional<NetworkPath> pa = ParseNetworkPath(a), pb = ParseNetworkPath(b);
-  const bool same = sa.value.hasIdentity() && sa.value.inode == sb.value.inode &&
-                    sa.value.isDirectory() == sb.value.isDirectory() &&
-                    (sa.value.isDirectory() || sa.value.size == sb.value.size) &&
-                    SameTime(sa.value.times.lastWrite, sb.value.times.lastWrite) && pa && pb &&
-                    IsSameServer(pa->host, pb->host);
-  return same ? Sameness::Same : Sameness::Different;
+  const bool alike = sa.value.hasIdentity() && sa.value.inode == sb.value.inode &&
+                     sa.value.isDirectory() == sb.value.isDirectory() &&
+                     (sa.value.isDirectory() || sa.value.size == sb.value.size) &&
+                     SameTime(sa.value.times.lastWrite, sb.value.times.lastWrite) && pa && pb;
+  if (!alike) return Sameness::Different;
+  // A server here answers on every address of this computer ("localhost", its LAN address, its
+  // name), and every server here shares its disks: one id, length and time there is one file.
+  if (IsSameServer(pa->host, pb->host) || (IsThisComputer(pa->host) && IsThisComputer(pb->host))) {
+    return Sameness::Same;
+  }
+  // One id, length and time from two names that resolve to nothing in common (names only the
+  // network's own name service knows): not known to be one file, not known to be two.
+  return byContent && !sa.value.isDirectory() ? Sameness::Indistinguishable : Sameness::Different;
 }
 
 bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b) {
-  return CompareFiles(fs, a, b) == Sameness::Same;
+  return CompareFiles(fs, a, b, false) == Sameness::Same;
 }
 
 bool IsInsideFolder(FileSystem& fs, const std::string& path, const std::string& folder) {
@@ -212,7 +222,7 @@ bool IsInsideFolder(FileSystem& fs, const std::string& path, const std::string& 
   if (network) {
     std::string inner = NormalisedNetworkPath(path);
     for (;;) {
-      if (CompareFiles(fs, inner, folder) == Sameness::Same) return true;
+      if (IsSameFile(fs, inner, folder)) return true;
       size_t slash = inner.find_last_of('\\');
       if (slash <= 2) return false;  // past the host
       inner.erase(slash);

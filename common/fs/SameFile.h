@@ -28,7 +28,9 @@ enum class Sameness {
 // over SMB the server, whatever spelling or address names it, and the file id, length and
 // time it gives). A network path whose server is this computer, or a local path on a mounted
 // share, names a local file when the server's file id, length and time are the local file's.
-Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b);
+// `byContent`: where identity cannot tell, files alike in length, time and first bytes are
+// Indistinguishable (reading both, which costs round trips); without, they are Different.
+Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b, bool byContent = true);
 bool IsSameFile(FileSystem& fs, const std::string& a, const std::string& b);
 
 // Whether `path` is `folder` itself or lies anywhere below it. `path` need not exist yet: the

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -59,7 +60,30 @@ std::vector<std::string> Resolve(const std::string& host) {
 }
 
 bool IsLoopback(const std::string& address) {
-  return address.rfind("127.", 0) == 0 || address == "::1";
+  return address.rfind("127.", 0) == 0 || address == "::1" || address == "0.0.0.0" || address == "::";
+}
+
+// The addresses of this computer's interfaces, read again at most every few seconds (a copy of
+// a folder asks for every file).
+std::vector<std::string> OwnAddresses() {
+  static std::mutex mutex;
+  static auto* cached = new std::vector<std::string>;
+  static std::chrono::steady_clock::time_point readAt;
+  std::lock_guard lock(mutex);
+  const auto now = std::chrono::steady_clock::now();
+  if (!cached->empty() && now - readAt < std::chrono::seconds(10)) return *cached;
+  cached->clear();
+  struct ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) == 0) {
+    for (struct ifaddrs* i = interfaces; i != nullptr; i = i->ifa_next) {
+      if (i->ifa_addr == nullptr) continue;
+      std::string text = AddressText(i->ifa_addr);
+      if (!text.empty()) cached->push_back(std::move(text));
+    }
+    freeifaddrs(interfaces);
+  }
+  readAt = now;
+  return *cached;
 }
 
 }  // namespace
@@ -93,16 +117,10 @@ bool IsThisComputer(const std::string& host) {
   if (gethostname(own, sizeof own - 1) == 0 && lower == ToLowerUtf8(own)) return true;
   std::vector<std::string> addresses = AddressesOf(host);
   if (std::any_of(addresses.begin(), addresses.end(), IsLoopback)) return true;
-  struct ifaddrs* interfaces = nullptr;
-  if (getifaddrs(&interfaces) != 0) return false;
-  bool mine = false;
-  for (struct ifaddrs* i = interfaces; i != nullptr && !mine; i = i->ifa_next) {
-    if (i->ifa_addr == nullptr) continue;
-    const std::string text = AddressText(i->ifa_addr);
-    mine = !text.empty() && std::find(addresses.begin(), addresses.end(), text) != addresses.end();
-  }
-  freeifaddrs(interfaces);
-  return mine;
+  const std::vector<std::string> interfaces = OwnAddresses();
+  return std::any_of(addresses.begin(), addresses.end(), [&](const std::string& a) {
+    return std::find(interfaces.begin(), interfaces.end(), a) != interfaces.end();
+  });
 }
 
 }  // namespace lan

@@ -173,7 +173,8 @@ int CopyEngine::CreateDestinationFolder(const std::string& folder) {
 }
 
 bool CopyEngine::IsOwnSource(const std::string& source, const std::string& destinationPath, bool replaces) {
-  switch (CompareFiles(fs_, source, destinationPath)) {
+  // Only a copy that would write over a finished-looking destination pays for reading both.
+  switch (CompareFiles(fs_, source, destinationPath, replaces)) {
     case Sameness::Same:
       Log("\r\nrefused: destination %s is the source file itself\r\n", destinationPath.c_str());
       return true;

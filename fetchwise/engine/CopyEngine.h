@@ -107,7 +107,9 @@ class CopyEngine {
   int RepairSkipped(const CopyEntry& entry, OpenSource& source, File& destination,
                     std::vector<Range>& ranges);
   static std::string SkipMapPathOf(const std::string& destinationPath);
-  std::vector<Range> ReadSkipMap(const std::string& mapPath);
+  // The ranges of the map this copier wrote for `name`; nothing where there is none, or where
+  // the file of that name is not such a map.
+  std::optional<std::vector<Range>> ReadSkipMap(const std::string& mapPath, const std::string& name);
   int AddToSkipMap(const std::string& mapPath, const std::string& name, Range range);
   int WriteSkipMap(const std::string& mapPath, const std::string& name,
                    const std::vector<Range>& ranges);

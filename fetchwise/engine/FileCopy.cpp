@@ -63,10 +63,22 @@ std::string CopyEngine::SkipMapPathOf(const std::string& destinationPath) {
   return destinationPath + ".skipped";
 }
 
-std::vector<CopyEngine::Range> CopyEngine::ReadSkipMap(const std::string& mapPath) {
-  std::vector<Range> ranges;
+namespace {
+
+std::string SkipMapHead(const std::string& name) {
+  return "# \"" + name + "\" holds zeros in these byte ranges (offset length) for now\n";
+}
+
+std::string SkipMapLine(int64_t offset, int64_t length) {
+  return std::to_string(offset) + " " + std::to_string(length) + "\n";
+}
+
+}  // namespace
+
+std::optional<std::vector<CopyEngine::Range>> CopyEngine::ReadSkipMap(const std::string& mapPath,
+                                                                     const std::string& name) {
   FsResult<std::unique_ptr<File>> opened = fs_.Open(mapPath, OpenMode::Read);
-  if (!opened.ok()) return ranges;
+  if (!opened.ok()) return std::nullopt;
   std::string text;
   char chunk[4096];
   while (text.size() < (1u << 20)) {  // a map is small; a huge one is not ours
@@ -74,7 +86,12 @@ std::vector<CopyEngine::Range> CopyEngine::ReadSkipMap(const std::string& mapPat
     if (!got.ok() || got.value == 0) break;
     text.append(chunk, got.value);
   }
-  size_t at = 0;
+  // Only a map this copier wrote for this file counts: a file of that name that the source
+  // folder brought along is a file like any other, never read as ranges or removed.
+  const std::string head = SkipMapHead(name);
+  if (text.compare(0, head.size(), head) != 0) return std::nullopt;
+  std::vector<Range> ranges;
+  size_t at = head.size();
   while (at < text.size()) {
     size_t eol = text.find('\n', at);
     if (eol == std::string::npos) eol = text.size();
@@ -89,19 +106,9 @@ std::vector<CopyEngine::Range> CopyEngine::ReadSkipMap(const std::string& mapPat
   return ranges;
 }
 
-namespace {
-
-std::string SkipMapHead(const std::string& name) {
-  return "# \"" + name + "\" holds zeros in these byte ranges (offset length) for now\n";
-}
-
-std::string SkipMapLine(int64_t offset, int64_t length) {
-  return std::to_string(offset) + " " + std::to_string(length) + "\n";
-}
-
-}  // namespace
-
 int CopyEngine::AddToSkipMap(const std::string& mapPath, const std::string& name, Range range) {
+  // Someone's file of that name is not added to: the chunk is then not skipped.
+  if (fs_.Status(mapPath).ok() && !ReadSkipMap(mapPath, name)) return EEXIST;
   FsResult<std::unique_ptr<File>> opened = fs_.Open(mapPath, OpenMode::Append);
   if (!opened.ok()) return opened.error;
   FsResult<int64_t> had = opened.value->Length();
@@ -174,32 +181,40 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
   if (IsOwnSource(source, destinationPath)) return RESULT_WRITE_ERROR;
 
   const std::string mapPath = SkipMapPathOf(destinationPath);
-  const bool haveMap = fs_.Status(mapPath).ok();
-  std::vector<Range> toRepair = haveMap ? ReadSkipMap(mapPath) : std::vector<Range>{};
+  const std::optional<std::vector<Range>> map = ReadSkipMap(mapPath, entry.name);
+  const bool haveMap = map.has_value();
+  std::vector<Range> toRepair = map.value_or(std::vector<Range>{});
   int result = 0;
   std::unique_ptr<File> dst;
-  // An existing destination is opened (and locked) before its length decides anything, and
-  // stays open through every reconnect: no other copy writes it meanwhile.
-  if (fs_.Status(destinationPath).ok()) {
+  // A finished destination (or a longer one) is judged by its status alone: it is not written,
+  // so it need not be writable. Any other existing destination is opened (and locked) before
+  // its length decides anything, and stays open through every reconnect: no other copy writes
+  // it meanwhile.
+  FsResult<FileStatus> existing = fs_.Status(destinationPath);
+  const bool finishedLooking = existing.ok() && !existing.value.isDirectory() &&
+                               existing.value.size >= entry.size && toRepair.empty();
+  auto longer = [&](int64_t had) {
+    Log("\r\n%s is longer than the source (%lld bytes, the source %lld), not copied\r\n",
+        destinationPath.c_str(), static_cast<long long>(had), static_cast<long long>(entry.size));
+    FileFailed(source, RESULT_WRITE_ERROR, "the destination is longer than the source");
+    return 0;
+  };
+  if (finishedLooking) {
+    if (existing.value.size > entry.size) return longer(existing.value.size);
+    job_.filePerMille = 1000;
+    job_.bytesDone += entry.size;
+    host_.UpdateProgress(job_);
+    Log("\"%s\"  %10llu bytes, %4llu mb, 100%% - allready exist\r\n", entry.name.c_str(),
+        static_cast<unsigned long long>(entry.size),
+        static_cast<unsigned long long>(entry.size) >> 20);
+    if (haveMap) WriteSkipMap(mapPath, entry.name, {});  // a map left with nothing in it
+    return 0;
+  }
+  if (existing.ok()) {
     dst = OpenDestination(destinationPath, OpenMode::ReadWrite, source, result);
     if (!dst) return result;
     const int64_t had = dst->Length().value;
-    if (had > entry.size) {
-      Log("\r\n%s is longer than the source (%lld bytes, the source %lld), not copied\r\n",
-          destinationPath.c_str(), static_cast<long long>(had), static_cast<long long>(entry.size));
-      FileFailed(source, RESULT_WRITE_ERROR, "the destination is longer than the source");
-      return 0;
-    }
-    if (had == entry.size && toRepair.empty()) {
-      job_.filePerMille = 1000;
-      job_.bytesDone += entry.size;
-      host_.UpdateProgress(job_);
-      Log("\"%s\"  %10llu bytes, %4llu mb, 100%% - allready exist\r\n", entry.name.c_str(),
-          static_cast<unsigned long long>(entry.size),
-          static_cast<unsigned long long>(entry.size) >> 20);
-      if (haveMap) WriteSkipMap(mapPath, entry.name, {});  // a map left with nothing in it
-      return 0;
-    }
+    if (had > entry.size) return longer(had);
   }
   if (!job_.running) return 0;
 

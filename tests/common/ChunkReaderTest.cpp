@@ -122,14 +122,13 @@ TEST(ChunkReader, ASourceThatEndsEarlyEndsTheReadingForGood) {
 }
 
 TEST(ChunkReader, AStoppedCallerIsNeverHeldByAReadThatHangs) {
-  // A named pipe with a writer that says nothing: a read of it waits as one of a silent
-  // server does.
+  // A read that does not return, as one of a silent server does.
   auto dir = std::make_shared<TempDir>();
-  const std::string pipe = *dir / "silent";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int writer = ::open(pipe.c_str(), O_RDWR);
-  ASSERT_GE(writer, 0);
-  FsResult<std::unique_ptr<File>> opened = LocalFileSystem::Instance().Open(pipe, OpenMode::Read);
+  const std::string path = *dir / "silent";
+  WriteLocalFile(path, std::string(8192, 'x'));
+  auto faulty = std::make_shared<FaultyFileSystem>(LocalFileSystem::Instance());
+  faulty->HangReadAt(path, 0);
+  FsResult<std::unique_ptr<File>> opened = faulty->Open(path, OpenMode::Read);
   ASSERT_TRUE(opened.ok());
   auto file = std::make_shared<std::unique_ptr<File>>(std::move(opened.value));
   auto stop = std::make_shared<std::atomic<bool>>(false);
@@ -149,8 +148,7 @@ TEST(ChunkReader, AStoppedCallerIsNeverHeldByAReadThatHangs) {
   EXPECT_TRUE(outcome->stopped);
   EXPECT_EQ(outcome->size, 0u);
   // The read returns now; the reader left behind closes the file by itself.
-  ASSERT_EQ(::write(writer, "late", 4), 4);
-  ::close(writer);
+  faulty->ReleaseHungReads();
 }
 
 }  // namespace

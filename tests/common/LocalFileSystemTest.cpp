@@ -89,6 +89,8 @@ TEST(LocalDestination, NothingButAPlainFileIsOpenedForWriting) {
   }
   EXPECT_EQ(ReadLocalFile(dir / "theirs.txt"), "not yours");
   EXPECT_FALSE(LocalFileSystem::Instance().Status(dir / "nowhere.txt").ok());
+  EXPECT_EQ(LocalFileSystem::Instance().Open(dir / "pipe", OpenMode::Read).error, kDestinationNotRegular)
+      << "nor is a pipe read as a source, which would wait for a writer";
   // By name, times and read-only are not set through a link either.
   struct stat before {};
   ASSERT_EQ(stat((dir / "theirs.txt").c_str(), &before), 0);

@@ -3,6 +3,7 @@
 
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/SameFile.h"
+#include "common/net/HostAddresses.h"
 #include "tests/support/TempDir.h"
 
 namespace lan::test {
@@ -81,6 +82,39 @@ TEST(NormalisedNetworkPath, OneFormForEverySpelling) {
     EXPECT_EQ(NormalisedNetworkPath(spelling), want) << spelling;
   }
   EXPECT_EQ(NormalisedNetworkPath("/local/path"), "");
+}
+
+}  // namespace
+}  // namespace lan::test
+
+namespace lan::test {
+namespace {
+
+// One server, whatever way its address is written; this computer, whatever name or address
+// stands for it.
+TEST(HostAddresses, ServersByWhatTheyResolveTo) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"127.0.0.91", "127.91", true},       {"127.0.0.91", "127.0.91", true},
+      {"127.0.0.91", "0x7f00005b", true},   {"127.0.0.91", "2130706523", true},
+      {"LOCALHOST", "localhost", true},     {"127.0.0.91", "127.0.0.92", false},
+      {"127.0.0.91", "192.0.2.1", false},   {"no-such-host.invalid", "127.0.0.91", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(IsSameServer(c.a, c.b), c.same);
+    EXPECT_EQ(IsSameServer(c.b, c.a), c.same);
+  }
+  char name[256] = {};
+  ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+  for (const char* host : {"localhost", "127.0.0.91", "127.91", "::1", static_cast<const char*>(name)}) {
+    EXPECT_TRUE(IsThisComputer(host)) << host;
+  }
+  for (const char* host : {"192.0.2.1", "no-such-host.invalid"}) EXPECT_FALSE(IsThisComputer(host)) << host;
 }
 
 }  // namespace

@@ -148,6 +148,25 @@ TEST_F(DestinationSafetyTest, OnlyADestinationOfTheSourcesLengthIsComplete) {
   }
 }
 
+// What only needs to be looked at is not opened for writing: a finished destination that
+// another copy still holds, or that is not ours to write, is there all the same; and a file
+// that only bears the skip map's name is someone's file, never read as ranges or removed.
+TEST_F(DestinationSafetyTest, AFinishedDestinationIsJudgedWithoutWritingIt) {
+  const std::string source = ReadLocalFile(src + "/a.avi");
+  WriteLocalFile(dest + "/a.avi", source);
+  WriteLocalFile(dest + "/a.avi.skipped", "0 1000\n");  // not a map this copier wrote
+  {
+    LockHeldElsewhere other(dest + "/a.avi");
+    ASSERT_TRUE(other.held());
+    Run({src + "/a.avi"});
+  }
+  EXPECT_EQ(job.jobFlags, 0);
+  EXPECT_TRUE(std::any_of(host.lines.begin(), host.lines.end(),
+                          [](const std::string& l) { return l.find("allready exist") != std::string::npos; }));
+  EXPECT_EQ(ReadLocalFile(dest + "/a.avi.skipped"), "0 1000\n");
+  EXPECT_EQ(ReadLocalFile(dest + "/a.avi"), source);
+}
+
 TEST_F(DestinationSafetyTest, ADestinationDeletedOrReplacedWhileWrittenIsAWriteError) {
   const std::string big = Pattern(3 * kMiB, 4);
   WriteLocalFile(src + "/big.avi", big);
