@@ -9,7 +9,7 @@ bool IsLastingError(int error) {
   switch (error) {
     case EACCES: case EPERM:                              // the same credentials stay refused
     case ENOENT: case ENOTDIR: case ENODEV: case ENXIO:   // no such file, folder or share
-    case EISDIR: case ELOOP: case ENAMETOOLONG: case EINVAL: case ENOSYS:
+    case EISDIR: case ELOOP: case ENAMETOOLONG: case ENOSYS:
       return true;
     default:
       return false;
@@ -21,6 +21,7 @@ bool IsConnectionError(int error) {
     case ETIMEDOUT: case ECONNREFUSED: case ECONNRESET: case ECONNABORTED: case EHOSTUNREACH:
     case EHOSTDOWN: case ENETUNREACH: case ENETDOWN: case ENETRESET: case ENOTCONN: case EPIPE:
     case ECANCELED: case EAGAIN: case EINTR:
+    case EINVAL:  // what the SMB library says of a host name it cannot resolve (a host gone away)
       return true;
     default:
       return false;

@@ -151,7 +151,8 @@ class FileSystem {
 // be), unlike a server that is away: retrying them only knocks at the server again, and a
 // refused logon retried in a loop locks the account.
 bool IsLastingError(int error);
-// Failures of the connection rather than of the data: a time-out, a host that went away.
+// Failures of the connection rather than of the data: a time-out, a host that went away or
+// whose name no longer resolves.
 bool IsConnectionError(int error);
 
 // "No such file or directory (2)"-style text for a code, for messages that show one.

@@ -251,7 +251,9 @@ Target TargetFor(SmbFileSystem::Shared& shared, const std::string& path) {
   t.url = SmbFileSystem::UrlFor(path);
   std::optional<NetworkPath> parsed = ParseNetworkPath(t.url);
   if (t.url.empty() || !parsed) {
-    t.error = EINVAL;
+    // A path that names no file of a share (one that climbs out of its share): nothing waits
+    // to be found there. (The library's own EINVAL, a host name it cannot resolve now, may.)
+    t.error = ENOENT;
     return t;
   }
   t.context = ContextOf(shared);

@@ -88,7 +88,7 @@ TEST(SmbFileSystem, ReadsWhatTheShareHoldsInEveryPathForm) {
   }
   // ".." never leaves the share, however it is spelled.
   for (std::string out : {"\\\\FILMBOX\\films\\..\\scratch\\x", "smb://FILMBOX/films/Matrix/%2E%2E/../scratch"}) {
-    EXPECT_EQ(Guest().Open(out, OpenMode::Read).error, EINVAL) << out;
+    EXPECT_EQ(Guest().Open(out, OpenMode::Read).error, ENOENT) << out;
   }
   auto big = Guest().Status("\\\\FILMBOX\\films\\big\\huge.mkv");
   ASSERT_TRUE(big.ok());
