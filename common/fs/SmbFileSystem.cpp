@@ -423,8 +423,8 @@ class SmbFile final : public File {
     return {StatusFromStat(st, share_), 0};
   }
 
-  // The library sets times and attributes by name only; the server resolves that name on its
-  // side, where no client can plant a link.
+  // The library sets times and attributes by name only, and the server resolves that name (and
+  // follows links on its side, as its settings say): as near to the open file as SMB lets us.
   int SetTimes(const FileTimes& times) override {
     LibraryCall call;
     struct stat now {};
@@ -436,6 +436,7 @@ class SmbFile final : public File {
     LibraryCall call;
     struct stat now {};
     if (int rc = Fstat(now); rc != 0) return rc;
+    pendingReadOnly_ = readOnly;
     return SetReadOnlyOf(ctx_, url_, readOnly, now);
   }
 
@@ -447,12 +448,18 @@ class SmbFile final : public File {
     const int error = rc < 0 ? LastError() : 0;
     file_ = nullptr;
     // A server stamps the time of the last write when a written file is closed, over the
-    // times set while it was open: they are set once more.
-    if (pendingTimes_ && wrote_) {
+    // times and attributes set while it was open: they are set once more, read-only last.
+    if ((pendingTimes_ && wrote_) || pendingReadOnly_) {
       struct stat now {};
-      if (Smb().smbc_getFunctionStat(ctx_)(ctx_, url_.c_str(), &now) == 0) SetTimesOf(ctx_, url_, *pendingTimes_, now);
+      if (pendingTimes_ && wrote_ && Smb().smbc_getFunctionStat(ctx_)(ctx_, url_.c_str(), &now) == 0) {
+        SetTimesOf(ctx_, url_, *pendingTimes_, now);
+      }
+      if (pendingReadOnly_ && Smb().smbc_getFunctionStat(ctx_)(ctx_, url_.c_str(), &now) == 0) {
+        SetReadOnlyOf(ctx_, url_, *pendingReadOnly_, now);
+      }
     }
     pendingTimes_.reset();
+    pendingReadOnly_.reset();
     return error;
   }
 
@@ -471,6 +478,7 @@ class SmbFile final : public File {
   std::optional<NetworkPath> share_;
   bool wrote_ = false;
   std::optional<FileTimes> pendingTimes_;
+  std::optional<bool> pendingReadOnly_;
 };
 
 class SmbListing final : public DirectoryListing {
