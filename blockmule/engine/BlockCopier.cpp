@@ -23,6 +23,50 @@ int BarPosition(int64_t done, int64_t total) {
   return total > 0 ? static_cast<int>(static_cast<double>(done) * 512 / static_cast<double>(total)) : 0;
 }
 
+// Runs `work` on a thread of its own and waits for it, giving way to Stop at once: against a
+// silent server an open or a read may hang for the library's whole time-out. Work given up is
+// left to end by itself, and what it got dies with it; what it throws is thrown here. Nothing
+// when stopped.
+template <class Work>
+auto UnlessStopped(const std::atomic<bool>& halted, Work work) -> std::optional<decltype(work())> {
+  using Result = decltype(work());
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::optional<Result> result;
+    std::exception_ptr failure;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread thread([shared, work = std::move(work)]() mutable {
+    std::optional<Result> result;
+    std::exception_ptr failure;
+    try {
+      result.emplace(work());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard lock(shared->mutex);
+    shared->result = std::move(result);
+    shared->failure = failure;
+    shared->done = true;
+    shared->changed.notify_all();
+  });
+  std::unique_lock lock(shared->mutex);
+  while (!shared->done) {
+    if (halted) {
+      lock.unlock();
+      thread.detach();
+      return std::nullopt;
+    }
+    shared->changed.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  lock.unlock();
+  thread.join();
+  if (shared->failure) std::rethrow_exception(shared->failure);
+  return std::move(shared->result);
+}
+
 }  // namespace
 
 BlockCopier::BlockCopier(CopyUi& ui, FileSystem& fs, Clock& clock, SettingsStore& store,
@@ -305,41 +349,7 @@ int BlockCopier::DestinationChanged() {
 std::optional<FsResult<std::unique_ptr<File>>> BlockCopier::OpenSource(const std::string& path) {
   // A local open answers at once; a thread per file would slow a folder of small files.
   if (!IsNetworkPath(path)) return fs_.Open(path, OpenMode::Read);
-  struct Try {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    FsResult<std::unique_ptr<File>> opened;
-    std::exception_ptr failure;
-  };
-  auto attempt = std::make_shared<Try>();
-  std::thread thread([attempt, &fs = fs_, path] {
-    FsResult<std::unique_ptr<File>> opened;
-    std::exception_ptr failure;
-    try {
-      opened = fs.Open(path, OpenMode::Read);
-    } catch (...) {
-      failure = std::current_exception();  // thrown again on the worker, which reports it
-    }
-    std::lock_guard lock(attempt->mutex);
-    attempt->opened = std::move(opened);
-    attempt->failure = failure;
-    attempt->done = true;
-    attempt->changed.notify_all();
-  });
-  std::unique_lock lock(attempt->mutex);
-  while (!attempt->done) {
-    if (state_.halted) {
-      lock.unlock();
-      thread.detach();  // ends by itself with the library's time-out; what it opens dies with it
-      return std::nullopt;
-    }
-    attempt->changed.wait_for(lock, std::chrono::milliseconds(50));
-  }
-  lock.unlock();
-  thread.join();
-  if (attempt->failure) std::rethrow_exception(attempt->failure);
-  return std::move(attempt->opened);
+  return UnlessStopped(state_.halted, [&fs = fs_, path] { return fs.Open(path, OpenMode::Read); });
 }
 
 int BlockCopier::DiskFull(OpenedPair& pair) {
@@ -466,14 +476,8 @@ bool BlockCopier::CreatePathTo(const std::string& dest) {
 
 namespace {
 
-// One try to reopen a lost source and read behind what was written, on a thread of its own:
-// against a silent server the open or the read may hang for the library's whole time-out, and
-// Stop must not wait for that. A try given up is left to end by itself; what it got dies with
-// it.
+// One try to reopen a lost source and read behind what was written.
 struct ReopenTry {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool done = false;
   FsResult<std::unique_ptr<File>> opened;
   FsResult<size_t> got{0, EIO};
   std::vector<unsigned char> bytes;
@@ -511,32 +515,17 @@ BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& sourc
       waited += step;
     }
     if (state_.halted) return Reconnect::Stopped;
-    auto attempt = std::make_shared<ReopenTry>();
-    attempt->bytes.resize(settings_.bufferSize());
-    std::thread thread([attempt, &fs = fs_, path = state_.sourcePath, resumeAt] {
-      FsResult<std::unique_ptr<File>> opened = fs.Open(path, OpenMode::Read);
-      FsResult<size_t> got{0, EIO};
-      if (opened.ok() && opened.value->Seek(resumeAt) == 0) {
-        got = opened.value->Read(attempt->bytes.data(), attempt->bytes.size());
-      }
-      std::lock_guard lock(attempt->mutex);
-      attempt->opened = std::move(opened);
-      attempt->got = got;
-      attempt->done = true;
-      attempt->changed.notify_all();
-    });
-    {
-      std::unique_lock lock(attempt->mutex);
-      while (!attempt->done) {
-        if (state_.halted) {
-          lock.unlock();
-          thread.detach();
-          return Reconnect::Stopped;
-        }
-        attempt->changed.wait_for(lock, std::chrono::milliseconds(50));
-      }
-    }
-    thread.join();
+    std::optional<ReopenTry> attempt =
+        UnlessStopped(state_.halted, [&fs = fs_, path = state_.sourcePath, resumeAt, size = settings_.bufferSize()] {
+          ReopenTry t;
+          t.bytes.resize(size);
+          t.opened = fs.Open(path, OpenMode::Read);
+          if (t.opened.ok() && t.opened.value->Seek(resumeAt) == 0) {
+            t.got = t.opened.value->Read(t.bytes.data(), t.bytes.size());
+          }
+          return t;
+        });
+    if (!attempt) return Reconnect::Stopped;
     if (!attempt->opened.ok()) {
       if (state_.halted) return Reconnect::Stopped;
       if (IsLastingError(attempt->opened.error)) return giveUp();  // refused or gone: no wait cures it
