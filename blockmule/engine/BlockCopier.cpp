@@ -393,7 +393,7 @@ int BlockCopier::FinishWorker(OpenedPair& pair, const char* doneMessage) {
   return 1;
 }
 
-std::unique_ptr<File> BlockCopier::ReopenAt(const std::string& path, int64_t end) {
+std::unique_ptr<File> BlockCopier::ReopenAt(const std::string& path, int64_t end, File& held) {
   // Opening for writing would create a destination deleted meanwhile, and the seek behind its
   // end would put zeros in front of the next chunk: a destination that is gone, or no longer
   // as long as what was written, is a failure of the destination. (Before each write the
@@ -406,7 +406,9 @@ std::unique_ptr<File> BlockCopier::ReopenAt(const std::string& path, int64_t end
   if (!f.ok() || f.value->Seek(end) != 0) return nullptr;
   // Still the file this copy holds, not one put in its place.
   FsResult<FileStatus> now = f.value->Status();
-  if (!now.ok() || now.value.size != end) return nullptr;
+  FsResult<FileStatus> ours = held.Status();
+  if (!now.ok() || !ours.ok() || now.value.size != end) return nullptr;
+  if (ours.value.hasIdentity() && !ours.value.isSameFileAs(now.value)) return nullptr;
   return std::move(f.value);
 }
 

@@ -148,8 +148,9 @@ class BlockCopier {
   void BringForward();
   void ShowProgress(int64_t destLen, int64_t srcLen, bool everyChunk);
   // The destination opened again behind the `end` bytes written so far; nothing when it has
-  // gone, shrunk or grown meanwhile (it is never created again here).
-  std::unique_ptr<File> ReopenAt(const std::string& path, int64_t end);
+  // gone, shrunk or grown meanwhile, or is no longer the file `held` (it is never created
+  // again here).
+  std::unique_ptr<File> ReopenAt(const std::string& path, int64_t end, File& held);
   // The open destination still holds exactly the `written` bytes (nobody truncated it).
   bool DestinationIntact(File& dest, int64_t written);
 

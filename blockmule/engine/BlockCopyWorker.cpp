@@ -100,10 +100,7 @@ int BlockCopier::BlockCopy() {
       ui_.SetCaption("Read header");
     } else {
       if (RefusedAsMaybeSource(pair)) return 0;
-      dest->Close();
-      FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
-      if (!d.ok()) return DestinationFailure();
-      dest = std::move(d.value);
+      if (pair.held->Truncate(0) != 0) return DestinationFailure();
       destLen = 0;
     }
   }
@@ -121,8 +118,7 @@ int BlockCopier::BlockCopy() {
     if (BeginningsDiffer(*source, blockStart, *dest, headerBytes, compared)) {
       if (ui_.AskYesNo(DifferQuestion(compared), dst)) {
         if (RefusedAsMaybeSource(pair)) return 0;
-        dest->Close();
-        fs_.Open(dst, OpenMode::Truncate);  // emptied; the whole command runs again
+        pair.held->Truncate(0);  // emptied; the whole command runs again
         restartBlockCommand_ = true;
       }
       return 0;
@@ -212,7 +208,7 @@ int BlockCopier::BlockCopy() {
     resumeAt += static_cast<int64_t>(read);
     destLen += static_cast<int64_t>(count);
     // Closed after every chunk, so that an interruption loses nothing written.
-    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) {
+    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen, *pair.held))) {
       dropAhead();
       return DestinationChanged();
     }

@@ -47,11 +47,9 @@ int BlockCopier::FileCopy() {
     recreate = true;
   }
   if (recreate) {
+    // Emptied through the file this copy holds, never through whatever its name names now.
     if (RefusedAsMaybeSource(pair)) return 0;
-    dest->Close();
-    FsResult<std::unique_ptr<File>> d = fs_.Open(dst, OpenMode::Truncate);
-    if (!d.ok()) return DestinationFailure();
-    dest = std::move(d.value);
+    if (pair.held->Truncate(0) != 0) return DestinationFailure();
     destLen = 0;
   }
 
@@ -69,7 +67,7 @@ int BlockCopier::FileCopy() {
   // written), shown.
   auto chunkWritten = [&](size_t count) {
     state_.bytesDone += static_cast<int64_t>(count);
-    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen))) return false;
+    if (dest->Close() != 0 || !(dest = ReopenAt(dst, destLen, *pair.held))) return false;
     ShowProgress(destLen, srcLen, true);
     return true;
   };

@@ -48,6 +48,7 @@ class FaultyFile final : public File {
   FsResult<FileStatus> Status() override { return inner_->Status(); }
   int SetTimes(const FileTimes& times) override { return inner_->SetTimes(times); }
   int SetReadOnly(bool readOnly) override { return inner_->SetReadOnly(readOnly); }
+  int Truncate(int64_t length) override { return inner_->Truncate(length); }
 
  private:
   FaultyFileSystem& fs_;

@@ -101,6 +101,8 @@ class File {
   // else) is never what gets changed. Times that are 0 are left as they are.
   virtual int SetTimes(const FileTimes& times) = 0;
   virtual int SetReadOnly(bool readOnly) = 0;
+  // Cuts (or extends) the open file itself to `length` bytes, whatever its name now names.
+  virtual int Truncate(int64_t length) = 0;
 };
 
 // A listing in progress; entries stream in the order the file system gives them. "." and ".."

@@ -222,6 +222,12 @@ class LocalFile final : public File {
     return ::futimens(fd_, ts) != 0 ? errno : 0;
   }
 
+  int Truncate(int64_t length) override {
+    if (fd_ < 0) return EBADF;
+    if (length < 0) return EINVAL;
+    return ::ftruncate(fd_, static_cast<off_t>(length)) != 0 ? errno : 0;
+  }
+
   int SetReadOnly(bool readOnly) override {
     struct stat st {};
     if (fd_ < 0) return EBADF;

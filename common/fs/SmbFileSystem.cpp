@@ -432,6 +432,15 @@ class SmbFile final : public File {
     pendingTimes_ = times;
     return SetTimesOf(ctx_, url_, times, now);
   }
+  int Truncate(int64_t length) override {
+    LibraryCall call;
+    if (file_ == nullptr) return EBADF;
+    if (length < 0) return EINVAL;
+    errno = 0;
+    wrote_ = true;
+    return Smb().smbc_getFunctionFtruncate(ctx_)(ctx_, file_, static_cast<off_t>(length)) < 0 ? LastError() : 0;
+  }
+
   int SetReadOnly(bool readOnly) override {
     LibraryCall call;
     struct stat now {};

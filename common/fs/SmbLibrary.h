@@ -13,7 +13,7 @@
   X(smbc_getFunctionOpendir) X(smbc_getFunctionReaddir) X(smbc_getFunctionReaddirPlus)         \
   X(smbc_getFunctionClosedir) X(smbc_getFunctionMkdir) X(smbc_getFunctionRmdir)                 \
   X(smbc_getFunctionUnlink) X(smbc_getFunctionUtimes) X(smbc_getFunctionSetxattr)               \
-  X(smbc_getFunctionGetxattr) X(smbc_setOptionProtocols) X(smbc_getFunctionAddCachedServer)     \
+  X(smbc_getFunctionGetxattr) X(smbc_getFunctionFtruncate) X(smbc_setOptionProtocols) X(smbc_getFunctionAddCachedServer)     \
   X(smbc_setFunctionAddCachedServer) X(smbc_getFunctionRemoveCachedServer)                      \
   X(smbc_setFunctionRemoveCachedServer) X(smbc_getFunctionRemoveUnusedServer)
 

@@ -138,6 +138,30 @@ TEST_F(DestinationSafetyTest, ADestinationThatVanishesMidCopyIsADestinationError
   }
 }
 
+// Another file of exactly the written length moved into the destination's place between two
+// chunks (a download finishing under that name): it is not this copy's file, so nothing more is
+// written into it, nor is it emptied when the copy starts over.
+TEST_F(DestinationSafetyTest, AFileMovedIntoTheDestinationsPlaceIsNotWritten) {
+  settings.ApplyBufferSize(16384);
+  const std::string theirs(16384, 'T');
+  for (Mode mode : {Mode::File, Mode::BlockYes}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    unlink(dst.c_str());
+    Use(mode);
+    bool done = false;
+    ui.onStaticText = [&](int id, const std::string&) {
+      if (id != blockmule::TEXT_PERCENT || done) return;
+      done = true;  // after the first chunk, when the copy holds 16384 bytes
+      WriteLocalFile(dir / "download.part", theirs);
+      ASSERT_EQ(rename((dir / "download.part").c_str(), dst.c_str()), 0);
+    };
+    EXPECT_EQ(copier.OnCopy(), 0);
+    ui.onStaticText = nullptr;
+    EXPECT_EQ(Last(), "Blockmule: Файл приёмника изменён во время копирования: " + dst);
+    EXPECT_EQ(ReadLocalFile(dst), theirs);
+  }
+}
+
 // A link planted at the destination's name (to someone's file, or to nowhere), or a pipe there:
 // whatever the answers, nothing is written through it, its target keeps its bytes and times,
 // and the message says what is in the way.

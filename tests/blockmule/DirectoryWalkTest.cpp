@@ -234,6 +234,7 @@ class LengthlessFileSystem final : public ForwardingFileSystem {
     FsResult<FileStatus> Status() override { return f_->Status(); }
     int SetTimes(const FileTimes& t) override { return f_->SetTimes(t); }
     int SetReadOnly(bool r) override { return f_->SetReadOnly(r); }
+    int Truncate(int64_t n) override { return f_->Truncate(n); }
 
    private:
     std::unique_ptr<File> f_;
