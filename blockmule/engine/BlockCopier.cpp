@@ -248,6 +248,7 @@ std::optional<BlockCopier::OpenedPair> BlockCopier::OpenPair(bool mayCreate) {
       return std::nullopt;
     }
     pair.dest = std::move(o.value);
+    pair.restoreReadOnly = d.value.isReadOnly();
     if (!pair.mayBeSource && (pair.dest->SetReadOnly(false) != 0 || pair.dest->SetTimes(st.value.times) != 0)) {
       DestinationFailure();
       return std::nullopt;
@@ -365,6 +366,7 @@ int BlockCopier::DiskFull(OpenedPair& pair) {
 int BlockCopier::FinishWorker(OpenedPair& pair, const char* doneMessage) {
   if (pair.source) pair.source->Close();
   if (pair.dest) pair.dest->Close();
+  pair.restoreReadOnly = false;  // finished: read-only as its source is
   if (pair.sourceReadOnly && pair.held && pair.held->SetReadOnly(true) != 0) return DestinationFailure();
   // Whoever else may have written it: only what this copy wrote, at its own name, is done.
   if (pair.held) {

@@ -118,6 +118,16 @@ class BlockCopier {
     bool mayBeSource = false;
     int64_t sourceLength = 0;
     int64_t destLength = 0;
+    // The destination was read-only and is writable for the copy: it is read-only again when
+    // the pass ends without finishing (a "No", a failure), as the user left it.
+    bool restoreReadOnly = false;
+
+    OpenedPair() = default;
+    OpenedPair(OpenedPair&&) = default;
+    OpenedPair& operator=(OpenedPair&&) = default;
+    ~OpenedPair() {
+      if (restoreReadOnly && held) held->SetReadOnly(true);
+    }
   };
   // `mayCreate` false: a missing destination is a failure (the block pass behind a header).
   std::optional<OpenedPair> OpenPair(bool mayCreate = true);

@@ -162,6 +162,24 @@ TEST_F(DestinationSafetyTest, AFileMovedIntoTheDestinationsPlaceIsNotWritten) {
   }
 }
 
+// A read-only destination that the user keeps (No to rewriting it) is left as it was:
+// read-only, with its bytes.
+TEST_F(DestinationSafetyTest, AReadOnlyDestinationKeptByTheUserStaysReadOnly) {
+  std::string differing = content.substr(0, 5000);
+  differing[0] ^= 1;
+  WriteLocalFile(dst, differing);
+  ASSERT_EQ(chmod(dst.c_str(), 0444), 0);
+  Use(Mode::File);
+  ui.answers = {false};
+  EXPECT_EQ(copier.OnCopy(), 0);
+  EXPECT_EQ(ui.questions.size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(stat(dst.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u) << "still read-only";
+  EXPECT_TRUE(ReadLocalFile(dst) == differing);
+  chmod(dst.c_str(), 0644);
+}
+
 // A link planted at the destination's name (to someone's file, or to nowhere), or a pipe there:
 // whatever the answers, nothing is written through it, its target keeps its bytes and times,
 // and the message says what is in the way.
