@@ -305,6 +305,39 @@ class BlockmuleCopyTest : public QObject {
     QVERIFY(w.Button(IDC_COPY)->isEnabled());
   }
 
+  // A link planted at the destination, met by keyboard alone: Enter starts the copy, the box
+  // names what is in the way (for screen readers too), Enter closes it, nothing is written
+  // through the link.
+  void aLinkAtTheDestinationIsNamedAndNotWrittenThrough() {
+    Scratch s;
+    bmtest::WriteFile(s.Path("a.bin"), 50000);
+    bmtest::WriteFile(s.Path("shared/theirs.bin"), 1000);
+    const QByteArray theirs = bmtest::ReadFile(s.Path("shared/theirs.bin"));
+    QVERIFY(QFile::link(s.Path("shared/theirs.bin"), s.Path("copy.bin")));
+    Window w;
+    Show(w);
+    w.SetPaths(s.Path("a.bin"), s.Path("copy.bin"));
+    QString text, description;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !text.isEmpty()) return;
+      text = box->text();
+      description = box->accessibleDescription();
+      bmtest::Screenshot(*box, "blockmule-link-at-destination");
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    look.start(5);
+    PressEnterForCopy(w);
+    QTRY_VERIFY(!text.isEmpty());
+    const QString expected = QString::fromUtf8(kDestIsLinkMessage) + s.Path("copy.bin");
+    QCOMPARE(text, expected);
+    QCOMPARE(description, expected);
+    QTRY_VERIFY(w.Button(IDC_COPY)->isEnabled());
+    QCOMPARE(bmtest::ReadFile(s.Path("shared/theirs.bin")), theirs);
+    QVERIFY(QFileInfo(s.Path("copy.bin")).isSymLink());
+  }
+
   void aMissingSourceIsNamed() {
     Scratch s;
     Window w;
