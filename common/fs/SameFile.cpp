@@ -93,12 +93,12 @@ namespace {
 // Times as SMB carries them: in steps of 100 ns.
 bool SameTime(FileTimeNs a, FileTimeNs b) { return a / 100 == b / 100; }
 
-// The server's file id, length and time against a local file's inode, length and time.
-bool SameIdentityAcross(const FileStatus& network, const FileStatus& local) {
-  return network.hasIdentity() && network.inode == local.inode &&
-         network.isDirectory() == local.isDirectory() &&
-         (network.isDirectory() || network.size == local.size) &&
-         SameTime(network.times.lastWrite, local.times.lastWrite);
+// One file id (or inode), kind, length and time: a server's file id against a local inode, or
+// two answers of servers that may be one. The device is left out: over SMB it stands for the
+// share as typed.
+bool SameIdAndStamp(const FileStatus& a, const FileStatus& b) {
+  return a.hasIdentity() && a.inode == b.inode && a.isDirectory() == b.isDirectory() &&
+         (a.isDirectory() || a.size == b.size) && SameTime(a.times.lastWrite, b.times.lastWrite);
 }
 
 // A local path on a mounted SMB share: the kernel shows the server's file ids as inodes.
@@ -134,7 +134,7 @@ Sameness CompareAcross(FileSystem& fs, const std::string& networkPath, const std
   if (!l.ok()) return Sameness::Different;  // what does not exist is no one's source
   FsResult<FileStatus> n = fs.Status(networkPath);
   if (!n.ok()) return Sameness::Different;
-  if (ComparableAcross(networkPath, localPath) && SameIdentityAcross(n.value, l.value)) return Sameness::Same;
+  if (ComparableAcross(networkPath, localPath) && SameIdAndStamp(n.value, l.value)) return Sameness::Same;
   // Not told apart by who they are (a server whose ids are not inodes, a name this computer
   // answers to that we do not know): files alike in every way we can see are not written.
   if (byContent && !n.value.isDirectory() && !l.value.isDirectory() && n.value.size == l.value.size &&
@@ -174,11 +174,7 @@ Sameness CompareFiles(FileSystem& fs, const std::string& a, const std::string& b
   // two shares of one folder, are one server when their addresses are, and one file when the
   // server gives both one id, length and time.
   std::optional<NetworkPath> pa = ParseNetworkPath(a), pb = ParseNetworkPath(b);
-  const bool alike = sa.value.hasIdentity() && sa.value.inode == sb.value.inode &&
-                     sa.value.isDirectory() == sb.value.isDirectory() &&
-                     (sa.value.isDirectory() || sa.value.size == sb.value.size) &&
-                     SameTime(sa.value.times.lastWrite, sb.value.times.lastWrite) && pa && pb;
-  if (!alike) return Sameness::Different;
+  if (!pa || !pb || !SameIdAndStamp(sa.value, sb.value)) return Sameness::Different;
   // A server here answers on every address of this computer ("localhost", its LAN address, its
   // name), and every server here shares its disks: one id, length and time there is one file.
   if (IsSameServer(pa->host, pb->host) || (IsThisComputer(pa->host) && IsThisComputer(pb->host))) {
@@ -204,8 +200,8 @@ bool IsInsideFolder(FileSystem& fs, const std::string& path, const std::string& 
     for (;;) {
       FsResult<FileStatus> s = fs.Status(at);
       if (s.ok()) {
-        const bool same = network ? ComparableAcross(at, folder) && SameIdentityAcross(s.value, outer.value)
-                                  : ComparableAcross(folder, at) && SameIdentityAcross(outer.value, s.value);
+        const bool same = network ? ComparableAcross(at, folder) && SameIdAndStamp(s.value, outer.value)
+                                  : ComparableAcross(folder, at) && SameIdAndStamp(outer.value, s.value);
         if (same) return true;
       }
       if (network) {

@@ -600,15 +600,17 @@ void SmbFileSystem::SetHostAddress(const std::string& host, const std::string& a
   t.nameByAddress[address] = host;
 }
 
+std::string SmbFileSystem::AddressFor(const std::string& host) {
+  HostTable& t = Hosts();
+  std::lock_guard lock(t.mutex);
+  auto it = t.addressByName.find(ToLowerUtf8(host));
+  return it != t.addressByName.end() ? it->second : host;
+}
+
 std::string SmbFileSystem::UrlFor(const std::string& path) {
   std::optional<NetworkPath> parsed = ParseNetworkPath(path);
   if (!parsed) return {};
-  {
-    HostTable& t = Hosts();
-    std::lock_guard lock(t.mutex);
-    auto it = t.addressByName.find(ToLowerUtf8(parsed->host));
-    if (it != t.addressByName.end()) parsed->host = it->second;
-  }
+  parsed->host = AddressFor(parsed->host);
   return parsed->ToSmbUrl();
 }
 

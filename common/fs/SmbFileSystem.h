@@ -28,6 +28,9 @@ class SmbFileSystem final : public FileSystem {
   // current servers turn off): every workgroup's servers, by name.
   static std::vector<std::string> BrowseListServers(int timeoutMs);
 
+  // The address SetHostAddress gave `host`, or `host` itself.
+  static std::string AddressFor(const std::string& host);
+
   // The smb:// URL that a path is opened as. It never holds credentials.
   static std::string UrlFor(const std::string& path);
 

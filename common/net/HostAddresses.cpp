@@ -13,7 +13,6 @@
 #include <mutex>
 
 #include "common/fs/SmbFileSystem.h"
-#include "common/paths/Paths.h"
 #include "common/text/Text.h"
 
 namespace lan {
@@ -41,9 +40,7 @@ std::vector<std::string> Resolve(const std::string& host) {
   // "[::1]" as a URL writes it.
   if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
   // The address that discovery or a test gave a name no name service knows.
-  if (std::optional<NetworkPath> known = ParseNetworkPath(SmbFileSystem::UrlFor("//" + name + "/x"))) {
-    name = known->host;
-  }
+  name = SmbFileSystem::AddressFor(name);
   struct addrinfo hints {};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
