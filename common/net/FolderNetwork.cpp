@@ -22,9 +22,16 @@ bool FolderNetwork::EnumerateHosts(std::vector<HostInfo>& hosts, const std::atom
   return true;
 }
 
-std::optional<ShareListing> FolderNetwork::ListShares(const HostInfo& host, const std::atomic<bool>&) {
+std::optional<ShareListing> FolderNetwork::ListShares(const HostInfo& host, const std::atomic<bool>& stop) {
+  int error = 0;
+  return ListSharesOrError(host, stop, error);
+}
+
+std::optional<ShareListing> FolderNetwork::ListSharesOrError(const HostInfo& host, const std::atomic<bool>&,
+                                                             int& error) {
   const std::string hostFolder = root_ + "/" + host.name;
   auto listing = LocalFileSystem::Instance().List(hostFolder);
+  error = listing.error;
   if (!listing.ok()) return std::nullopt;  // a host that lets nobody in
   ShareListing out;
   out.files = this;

@@ -14,6 +14,9 @@ class FolderNetwork final : public NetworkBrowser, private FileSystem {
 
   bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
   std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
+  // A host folder that cannot be listed gives the local error (EACCES, ENOENT, ...).
+  std::optional<ShareListing> ListSharesOrError(const HostInfo& host, const std::atomic<bool>& stop,
+                                                int& error) override;
   FsResult<FileStatus> StatusOf(const std::string& path, const std::atomic<bool>&) override {
     return Status(path);
   }

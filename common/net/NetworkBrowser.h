@@ -52,6 +52,16 @@ class NetworkBrowser {
   // nothing when the host lets nobody in or does not answer. `stop` turning true ends the
   // listing and every later request of the returned file system.
   virtual std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) = 0;
+  // ListShares, and when it gives nothing, why, as an errno value in `error`: ETIMEDOUT (no answer
+  // within the time-out), ECONNREFUSED, EACCES (the user and the guest were both refused),
+  // EHOSTUNREACH, ECANCELED (cut short by `stop`), ... 0 where the network cannot tell; 0 too
+  // when it gives a listing.
+  virtual std::optional<ShareListing> ListSharesOrError(const HostInfo& host, const std::atomic<bool>& stop,
+                                                         int& error) {
+    std::optional<ShareListing> listing = ListShares(host, stop);
+    error = 0;
+    return listing;
+  }
   // The status of a file, folder or share that a search of this network found (a result's
   // path), reached the way the search reaches it. `stop` turning true ends the wait
   // (ECANCELED where the wait can be cut short). Networks that cannot tell give ENOSYS.

@@ -246,30 +246,50 @@ std::vector<std::string> SmbNetwork::ExpandRange(const std::string& range, std::
 }
 
 bool SmbNetwork::AnswersOn445(const std::string& address, int timeoutMs) {
+  return ConnectTo445(address, timeoutMs, nullptr) == 0;
+}
+
+int SmbNetwork::ConnectTo445(const std::string& address, int timeoutMs, const std::atomic<bool>* stop) {
+  constexpr int kStopCheckMs = 100;
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* res = nullptr;
-  if (getaddrinfo(address.c_str(), "445", &hints, &res) != 0) return false;
-  bool ok = false;
-  for (addrinfo* ai = res; ai != nullptr && !ok; ai = ai->ai_next) {
+  if (getaddrinfo(address.c_str(), "445", &hints, &res) != 0) return EINVAL;  // no such name
+  int error = EHOSTUNREACH;
+  for (addrinfo* ai = res; ai != nullptr && error != 0; ai = ai->ai_next) {
     int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) continue;
-    int rc = connect(fd, ai->ai_addr, ai->ai_addrlen);
-    if (rc == 0) {
-      ok = true;
-    } else if (errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, timeoutMs) == 1) {
+    if (connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
+      error = 0;
+    } else if (errno != EINPROGRESS) {
+      error = errno;
+    } else {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+      error = ETIMEDOUT;
+      for (;;) {
+        if (stop != nullptr && *stop) {
+          error = ECANCELED;
+          break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, kStopCheckMs)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
         int err = 0;
         socklen_t len = sizeof err;
         getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-        ok = err == 0;
+        error = err;
+        break;
       }
     }
     close(fd);
+    if (error == ECANCELED) break;
   }
   freeaddrinfo(res);
-  return ok;
+  return error;
 }
 
 bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) {
@@ -350,11 +370,16 @@ bool SmbNetwork::EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<
 }
 
 std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host, const std::atomic<bool>& stop) {
+  int error = 0;
+  return ListSharesOrError(host, stop, error);
+}
+
+std::optional<ShareListing> SmbNetwork::ListSharesOrError(const HostInfo& host, const std::atomic<bool>& stop,
+                                                          int& error) {
   // A host that does not answer on 445 is not worth a library call. A name from a browse list
   // has no address here: the library resolves it its own way.
-  if (!host.address.empty() && !AnswersOn445(host.address, options_.connectTimeoutMs * 3)) {
-    return std::nullopt;
-  }
+  error = host.address.empty() ? 0 : ConnectTo445(host.address, options_.connectTimeoutMs * 3, &stop);
+  if (error != 0) return std::nullopt;
   if (!host.address.empty()) {
     std::lock_guard lock(addressesMutex_);
     addresses_[ToLowerUtf8(host.name)] = host.address;
@@ -371,6 +396,7 @@ std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host, const s
     if (std::unique_ptr<SmbLister> lister = SmbLister::Start(identities[i], &stop)) {
       if (!host.address.empty() && host.address != host.name) lister->SetHostAddress(host.name, host.address);
       FsResult<std::vector<DirEntry>> shares = lister->Shares(host.name);
+      error = shares.error;
       // A host that does not answer is not asked again as someone else.
       if (IsHostLostError(shares.error)) return std::nullopt;
       if (!shares.ok()) continue;
@@ -386,14 +412,17 @@ std::optional<ShareListing> SmbNetwork::ListShares(const HostInfo& host, const s
     } else {
       SmbFileSystem* fs = identities[i] ? &asUser_ : &asGuest_;
       auto listing = fs->List("\\\\" + host.name);
+      error = listing.error;
       if (IsHostLostError(listing.error)) return std::nullopt;
       if (!listing.ok()) continue;
       while (auto e = listing.value->Next()) entries.push_back(std::move(*e));
       out.files = fs;
     }
     for (const DirEntry& e : entries) out.shares.push_back({e.name, e.comment, e.kind == EntryKind::Share});
+    error = 0;
     return out;
   }
+  if (stop) error = ECANCELED;
   return std::nullopt;
 }
 

@@ -36,6 +36,10 @@ class SmbNetwork final : public NetworkBrowser {
 
   bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
   std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
+  // A host with an address that does not take a connection on 445 gives that connection's error
+  // (ECONNREFUSED, ETIMEDOUT, ...); one that refuses the user and the guest, the guest's error.
+  std::optional<ShareListing> ListSharesOrError(const HostInfo& host, const std::atomic<bool>& stop,
+                                                int& error) override;
   // As the user, then as guest where the user is refused; through a listing helper, so that a
   // server that stops answering costs no more than `stop` allows.
   FsResult<FileStatus> StatusOf(const std::string& path, const std::atomic<bool>& stop) override;
@@ -47,6 +51,9 @@ class SmbNetwork final : public NetworkBrowser {
   static std::vector<std::string> ExpandRange(const std::string& range, std::string* error = nullptr);
   // Whether TCP port 445 of `address` accepts a connection within the timeout.
   static bool AnswersOn445(const std::string& address, int timeoutMs);
+  // The same, saying why not: 0, or ECONNREFUSED, ETIMEDOUT, EHOSTUNREACH, ...; ECANCELED when
+  // `stop` (may be null) turned true first.
+  static int ConnectTo445(const std::string& address, int timeoutMs, const std::atomic<bool>* stop);
 
  private:
   SmbNetworkOptions options_;

@@ -14,10 +14,11 @@
 #include "lanorama/engine/ResultStore.h"
 #include "lanorama/engine/Scheme.h"
 #include "lanorama/engine/SearchObserver.h"
+#include "lanorama/engine/SkippedPlace.h"
 
 namespace lan::lanorama {
 
-enum class SearchEnd { None, Completed, NoComputers, ListingFailed };
+enum class SearchEnd { None, Completed, NoComputers, ListingFailed, Stopped };
 
 class CLanoramaDoc {
  public:
@@ -58,6 +59,16 @@ class CLanoramaDoc {
   bool searching() const { return s_->searching.load(); }
   // Waits until the running search (if any) has ended.
   void WaitForSearch();
+  // Asks the running search to end: walks end at their next entry, listing helpers are cut
+  // off, hosts not started yet are not started. What was found so far stays; the status says
+  // "Search stopped. ..." and lastEnd() is Stopped. Returns whether a search ran. Any thread.
+  bool StopSearch();
+
+  // Of the running search, or the last one (emptied when a search starts); any thread. Hosts
+  // and shares that failed and why, in the order they failed.
+  std::vector<SkippedPlace> skippedPlaces() const { return s_->report.skipped(); }
+  // Hosts started and not finished yet, in the order they were started.
+  std::vector<std::string> runningHosts() const { return s_->report.running(); }
 
   // Progress of the running search.
   int hostCount() const { return s_->hostCount.load(); }
@@ -88,6 +99,7 @@ class CLanoramaDoc {
     std::atomic<int> remainingHosts{0};
     std::atomic<int64_t> startMs{0};
     std::atomic<SearchEnd> lastEnd{SearchEnd::None};
+    SearchReport report;
 
     // Whether the coordinator thread still runs, and whether nobody waits for it any more.
     std::mutex runMutex;

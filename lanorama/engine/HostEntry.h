@@ -15,6 +15,7 @@
 #include "lanorama/engine/FoundFile.h"
 #include "lanorama/engine/Scheme.h"
 #include "lanorama/engine/SearchObserver.h"
+#include "lanorama/engine/SkippedPlace.h"
 
 namespace lan::lanorama {
 
@@ -28,7 +29,8 @@ struct SearchContext {
   SearchObserver& observer;
   std::atomic<int>& remainingHosts;
   std::counting_semaphore<>& completion;
-  const std::atomic<bool>& stop;  // the program is closing: walks end at the next entry
+  const std::atomic<bool>& stop;  // stopped or closing: walks end at the next entry
+  SearchReport* report = nullptr;  // where failed hosts and shares are told, if anywhere
 };
 
 class HostEntry {
@@ -47,7 +49,8 @@ class HostEntry {
   std::vector<FoundFile*> results;  // written by the worker until state is HOST_FINISHED
 
   // Walks one share, from its UNC name down. False when the host was lost on the way (it
-  // stopped answering, or its listing helper died): nothing more is asked of it.
+  // stopped answering, or its listing helper died): nothing more is asked of it. A share whose
+  // root cannot be listed is told to the context's report.
   bool WalkShare(const SearchContext& context, FileSystem& files, const std::string& share);
 
   // Walks stay this many folders deep at most: the last guard against a server that makes up
@@ -61,13 +64,25 @@ class HostEntry {
     std::set<std::pair<uint64_t, uint64_t>> entered;  // device, inode
     std::vector<uint64_t> listingsAbove;               // signatures of the folders on the path
     bool hostLost = false;
+    int lostError = 0;     // why the host was lost
+    int rootError = 0;     // the share itself could not be listed
+    bool cutShort = false;  // the stop ended the walk before its end
     FolderPrefetch* ahead;  // fetches listings ahead of the walk; null where it cannot
+
+    void Lose(int error) {
+      if (!hostLost) lostError = error;
+      hostLost = true;
+    }
   };
 
   void HostWorker(const SearchContext& context);
   void WalkFolder(const SearchContext& context, ShareWalk& walk, const std::string& folder);
+  void Skipped(const SearchContext& context, const std::string& share, std::string reason) const;
 
   HostInfo info_;
+  // Of the worker's last walk: why the host was lost, and whether the stop cut the walk short.
+  int lostError_ = 0;
+  bool cutShort_ = false;
   std::thread worker_;
 };
 

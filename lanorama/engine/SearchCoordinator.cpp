@@ -117,7 +117,10 @@ bool CLanoramaDoc::StartSearch() {
   if (coordinator_.joinable()) coordinator_.join();  // the last search's thread has ended
   s_->searching = true;
   {
+    // Under the lock StopSearch takes: a stop meant for the last search never reaches this one.
     std::lock_guard run(s_->runMutex);
+    s_->stop = false;
+    s_->report.Clear();
     s_->running = true;
   }
   try {
@@ -143,6 +146,14 @@ void CLanoramaDoc::WaitForSearch() {
   if (coordinator_.joinable()) coordinator_.join();
 }
 
+bool CLanoramaDoc::StopSearch() {
+  // Not under threadMutex_: WaitForSearch holds it while the search runs.
+  std::lock_guard run(s_->runMutex);
+  if (!s_->running || !s_->searching) return false;
+  s_->stop = true;
+  return true;
+}
+
 void CLanoramaDoc::Shared::SearchCoordinator() {
   searching = true;
   lastEnd = SearchEnd::None;
@@ -162,7 +173,7 @@ void CLanoramaDoc::Shared::SearchCoordinator() {
     listed = network->EnumerateHosts(found, stop);
     lastEnd = !listed ? SearchEnd::ListingFailed
                       : (found.empty() ? SearchEnd::NoComputers : SearchEnd::Completed);
-    if (listed && found.empty()) {
+    if (listed && found.empty() && !stop) {
       observer.SetStatusText("No computers found... Sorry. Press F5 to try again.");
     }
     if (listed && !found.empty()) {
@@ -171,11 +182,23 @@ void CLanoramaDoc::Shared::SearchCoordinator() {
       remainingHosts = hostCount.load();
       observer.SetStatusText("Searching ...");
       const SearchContext context{*network, scheme, store.pool(), observer, remainingHosts,
-                                  completion, stop};
+                                  completion, stop, &report};
       auto cursor = hosts.begin();
       size_t merged = 0;
+      // Stopped or closing: hosts that were never started count as merged.
+      auto passOverTheRest = [&] {
+        for (auto it = cursor; it != hosts.end(); ++it) {
+          report.Skipped({(*it)->info().name, "", kStoppedBeforeReason});
+          (*it)->state = HOST_MERGED;
+          --remainingHosts;
+          ++merged;
+        }
+        cursor = hosts.end();
+      };
       while (merged < hosts.size()) {
-        if (cursor != hosts.end() && !stop) {
+        if (stop) passOverTheRest();
+        if (cursor != hosts.end()) {
+          report.Started(cursor->get(), (*cursor)->info().name);
           (*cursor)->StartWorker(context);
           ++cursor;
         }
@@ -183,15 +206,7 @@ void CLanoramaDoc::Shared::SearchCoordinator() {
             "Searching... %zu files found. Time since start is %lld sec. Remaining %d of %d hosts ",
             store.resultCount(), static_cast<long long>(SecondsSinceStart()),
             remainingHosts.load(), hostCount.load()));
-        if (!completion.try_acquire_for(kWait)) {
-          // Closing: hosts that were never started count as merged.
-          if (stop && cursor != hosts.end()) {
-            for (auto it = cursor; it != hosts.end(); ++it) (*it)->state = HOST_MERGED;
-            merged += static_cast<size_t>(std::distance(cursor, hosts.end()));
-            cursor = hosts.end();
-          }
-          continue;
-        }
+        if (!completion.try_acquire_for(kWait)) continue;
         for (auto& host : hosts) {
           if (!host->started() || host->state != HOST_FINISHED) continue;
           store.MergeSorted(std::move(host->results));  // one lock per host
@@ -199,22 +214,27 @@ void CLanoramaDoc::Shared::SearchCoordinator() {
           host->state = HOST_MERGED;
           ++merged;
         }
-        if (stop && cursor != hosts.end()) {
-          for (auto it = cursor; it != hosts.end(); ++it) (*it)->state = HOST_MERGED;
-          merged += static_cast<size_t>(std::distance(cursor, hosts.end()));
-          cursor = hosts.end();
-        }
       }
     }
   } catch (...) {
     observer.ShowError("Critical Error in main search routine 1 ", "");
   }
+  // Sampled once: a stop that comes later finds nothing left to stop.
+  const bool stopped = stop;
   try {
     hosts.clear();  // each entry waits for its worker, so nothing runs on freed memory
   } catch (...) {
     observer.ShowError("Critical Error in main search routine 3 ", "");
   }
-  if (listed && hostCount > 0) {
+  if (stopped) {
+    lastEnd = SearchEnd::Stopped;
+    try {
+      observer.SetStatusText(Format("Search stopped. %zu files found in %lld sec.", store.resultCount(),
+                                     static_cast<long long>(SecondsSinceStart())));
+    } catch (...) {
+      observer.ShowError("Critical Error in main search routine 5 ", "");
+    }
+  } else if (listed && hostCount > 0) {
     try {
       observer.SetStatusText(Format("Search complete. %zu files found in %lld sec. Last refresh time is %s",
                                      store.resultCount(),

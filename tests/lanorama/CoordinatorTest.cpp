@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <mutex>
 #include <thread>
 
@@ -395,6 +397,202 @@ TEST_F(CoordinatorTest, ShareCommentsAreCutAt63CharactersNeverInsideOne) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(rows[i], "s" + std::to_string(10 + i) + "|PC1|" + cases[i].kept + "|") << cases[i].comment;
   }
+}
+
+// ---- Stopping a search, and what a search could not search --------------------------------
+
+namespace stopping {
+
+// Every folder listing takes a while, as over a slow link; the stop is seen between listings.
+class SlowListings final : public test::ForwardingFileSystem {
+ public:
+  using test::ForwardingFileSystem::ForwardingFileSystem;
+  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return inner_.List(folder);
+  }
+  int ListingsAtOnce() const override { return 4; }
+};
+
+// A FolderNetwork whose hosts fail as the test says, and whose folders fail as it says.
+class FailingPlacesNetwork final : public NetworkBrowser {
+ public:
+  FailingPlacesNetwork(FolderNetwork& inner, std::map<std::string, int> hosts, std::map<std::string, int> folders)
+      : inner_(inner), hosts_(std::move(hosts)), roots_(std::move(folders)) {}
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override {
+    return inner_.EnumerateHosts(hosts, stop);
+  }
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override {
+    int error = 0;
+    return ListSharesOrError(host, stop, error);
+  }
+  std::optional<ShareListing> ListSharesOrError(const HostInfo& host, const std::atomic<bool>& stop,
+                                                int& error) override {
+    if (auto it = hosts_.find(host.name); it != hosts_.end()) {
+      error = it->second;
+      return std::nullopt;
+    }
+    std::optional<ShareListing> l = inner_.ListSharesOrError(host, stop, error);
+    if (l) {
+      auto files = std::make_shared<Roots>(*l->files, roots_);
+      l->owner = files;
+      l->files = files.get();
+    }
+    return l;
+  }
+
+ private:
+  class Roots final : public test::ForwardingFileSystem {
+   public:
+    Roots(FileSystem& inner, const std::map<std::string, int>& roots) : ForwardingFileSystem(inner), roots_(roots) {}
+    FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
+      if (auto it = roots_.find(folder); it != roots_.end()) return {nullptr, it->second};
+      return inner_.List(folder);
+    }
+
+   private:
+    const std::map<std::string, int>& roots_;
+  };
+
+  FolderNetwork& inner_;
+  std::map<std::string, int> hosts_;
+  std::map<std::string, int> roots_;
+};
+
+std::vector<SkippedPlace> Sorted(std::vector<SkippedPlace> places) {
+  std::sort(places.begin(), places.end(), [](const SkippedPlace& a, const SkippedPlace& b) {
+    return std::tie(a.host, a.share) < std::tie(b.host, b.share);
+  });
+  return places;
+}
+
+}  // namespace stopping
+
+TEST_F(CoordinatorTest, StopEndsTheSearchSoonAndKeepsWhatWasFound) {
+  // PC9 is started first (the list runs in reverse) and finishes at once; the others are slow.
+  Host("PC9", "Films", 2);
+  for (int h = 1; h <= 5; ++h) {
+    for (int d = 0; d < 200; ++d) {
+      MakeFile(root / "PC" + std::to_string(h) + "/Films/d" + std::to_string(d) + "/film.avi", 150'000'000);
+    }
+  }
+  FolderNetwork folders(root.path());
+  std::vector<std::unique_ptr<stopping::SlowListings>> slow;
+  std::mutex slowMutex;
+  walk::WrappedNetwork network(folders, [&](const HostInfo& host, FileSystem& files) -> FileSystem* {
+    if (host.name == "PC9") return &files;
+    std::lock_guard lock(slowMutex);
+    slow.push_back(std::make_unique<stopping::SlowListings>(files));
+    return slow.back().get();
+  });
+  CLanoramaDoc doc(network, observer, clock);
+  doc.SelectScheme(*FindSchemeSlot(doc.schemes(), "Film"));
+  doc.RebuildColumns();
+  EXPECT_FALSE(doc.StopSearch()) << "no search runs";
+  ASSERT_TRUE(doc.StartSearch());
+  // PC9 merged and PC5 some way into its walk.
+  for (int i = 0; i < 1000 && doc.store().resultCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(doc.store().resultCount(), 2u);
+  for (int i = 0; i < 1000 && doc.runningHosts() != std::vector<std::string>{"PC5"}; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(doc.runningHosts(), std::vector<std::string>{"PC5"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(doc.searching());
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(doc.StopSearch());
+  doc.WaitForSearch();
+  const auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_LT(took, std::chrono::seconds(3)) << "the walks did not end at their next entry";
+
+  EXPECT_EQ(doc.lastEnd(), SearchEnd::Stopped);
+  EXPECT_TRUE(doc.runningHosts().empty());
+  std::vector<std::string> paths;
+  doc.store().Read([&](const std::vector<FoundFile*>& index) {
+    for (const FoundFile* r : index) paths.push_back(CellText(*r, COL_FULL_NAME));
+  });
+  auto from = [&](const std::string& host) {
+    return std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return p.starts_with("\\\\" + host + "\\"); });
+  };
+  EXPECT_EQ(from("PC9"), 2);
+  EXPECT_GT(from("PC5"), 0) << "the host cut short keeps what it found";
+  EXPECT_LT(from("PC5"), 200);
+  EXPECT_EQ(observer.statuses.back(), "Search stopped. " + std::to_string(paths.size()) + " files found in 0 sec.");
+
+  // Every slow host is named once: the one cut short, and those never started.
+  const std::string before = "the search was stopped before this host was searched";
+  const std::string during = "the search was stopped while this host was searched; results are partial";
+  const std::vector<SkippedPlace> skipped = stopping::Sorted(doc.skippedPlaces());
+  std::vector<std::string> named;
+  for (const SkippedPlace& p : skipped) {
+    named.push_back(p.host);
+    EXPECT_TRUE(p.share.empty());
+    EXPECT_TRUE(p.reason == before || p.reason == during) << p.host << ": " << p.reason;
+    if (p.reason == before) EXPECT_EQ(from(p.host), 0) << p.host;
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"PC1", "PC2", "PC3", "PC4", "PC5"}));
+  EXPECT_EQ(skipped.back().reason, during);
+
+  // The next search starts clean and runs to its end.
+  observer.statuses.clear();
+  ASSERT_TRUE(doc.StartSearch());
+  EXPECT_TRUE(doc.skippedPlaces().empty());
+  doc.WaitForSearch();
+  EXPECT_EQ(doc.lastEnd(), SearchEnd::Completed);
+  EXPECT_EQ(doc.store().resultCount(), 2u + 5 * 200);
+  EXPECT_TRUE(doc.skippedPlaces().empty());
+  EXPECT_EQ(observer.statuses.back().rfind("Search complete. 1002 files found in 0 sec. Last refresh time is ", 0), 0u)
+      << observer.statuses.back();
+}
+
+TEST_F(CoordinatorTest, EveryHostAndShareThatFailedIsNamedWithItsReason) {
+  for (const char* host : {"GOOD", "SILENT", "REFUSING", "LOCKED", "AWAY", "ODD", "SHARES", "LOST"}) {
+    Host(host, "Films", 1);
+  }
+  Host("SHARES", "Video", 1);
+  Host("SHARES", "Movies", 1);
+  Host("SHARES", "Install", 0);  // does not fit: never opened, never named
+  for (int d = 0; d < 3; ++d) MakeFile(root / "LOST/Films/d" + std::to_string(d) + "/x.avi", 150'000'000);
+  FolderNetwork folders(root.path());
+  // LOST stops answering in the middle of its walk.
+  stopping::FailingPlacesNetwork network(
+      folders, {{"SILENT", ETIMEDOUT}, {"REFUSING", ECONNREFUSED}, {"LOCKED", EACCES}, {"AWAY", EHOSTUNREACH}, {"ODD", EIO}},
+      {{"\\\\SHARES\\Video", EACCES}, {"\\\\SHARES\\Movies", ENOENT}, {"\\\\LOST\\Films\\d1", ETIMEDOUT}});
+  const auto rows = Search(network, "Film");
+  EXPECT_EQ(observer.statuses.back().rfind("Search complete. " + std::to_string(rows.size()) + " files found", 0), 0u)
+      << "the completion text stays as it was";
+
+  CLanoramaDoc doc(network, observer, clock);
+  doc.SelectScheme(*FindSchemeSlot(doc.schemes(), "Film"));
+  doc.RebuildColumns();
+  ASSERT_TRUE(doc.StartSearch());
+  doc.WaitForSearch();
+  const std::vector<SkippedPlace> expected = {
+      {"AWAY", "", "could not be reached"},
+      {"LOCKED", "", "refused access (also as guest)"},
+      {"LOST", "", "stopped answering during the search; given up after the time-out; results are partial"},
+      {"ODD", "", "its shares could not be listed (Input/output error)"},
+      {"REFUSING", "", "refused the connection"},
+      {"SHARES", "Movies", "gone from the host"},
+      {"SHARES", "Video", "access denied"},
+      {"SILENT", "", "did not answer; given up after the time-out"},
+  };
+  const std::vector<SkippedPlace> skipped = stopping::Sorted(doc.skippedPlaces());
+  ASSERT_EQ(skipped.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(skipped[i].host + "|" + skipped[i].share + "|" + skipped[i].reason,
+              expected[i].host + "|" + expected[i].share + "|" + expected[i].reason);
+  }
+  EXPECT_TRUE(doc.runningHosts().empty());
+
+  // The folder network itself says why a host gave nothing.
+  int error = 0;
+  const std::atomic<bool> stop{false};
+  EXPECT_FALSE(folders.ListSharesOrError({"NOSUCHHOST", ""}, stop, error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_TRUE(folders.ListSharesOrError({"GOOD", ""}, stop, error));
+  EXPECT_EQ(error, 0);
 }
 
 }  // namespace
