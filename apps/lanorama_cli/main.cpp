@@ -11,10 +11,12 @@
 
 #include "common/net/FolderNetwork.h"
 #include "common/net/SmbNetwork.h"
+#include "common/settings/IniSettingsFile.h"
 #include "lanorama/console/ConsoleSearchObserver.h"
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
 #include "lanorama/engine/SafeText.h"
+#include "lanorama/engine/UserSchemes.h"
 #include "lanorama/lists/ExportList.h"
 
 namespace {
@@ -29,7 +31,11 @@ const char* const kHelp =
     "per line, the cells of the scheme's columns separated by tabs.\n"
     "\n"
     "  --scheme NAME          \"All Sharing\" (default), \"Film\", \"Music\", \"Clip\",\n"
-    "                         \"Install Sharing\", \"Game Sharing\" or \"Book Sharing\"\n"
+    "                         \"Install Sharing\", \"Game Sharing\", \"Book Sharing\", or one of\n"
+    "                         the schemes of your own that the window's Options keep in\n"
+    "                         $XDG_CONFIG_HOME/QV/Lanorama.conf (~/.config/QV/Lanorama.conf);\n"
+    "                         until Options has saved any: \"Video\", \"Audio\", \"Books\"\n"
+    "                         and \"Disc Images\". Names match exactly, case too\n"
     "  --host ADDR            a computer to search besides the discovered ones (repeatable)\n"
     "  --range CIDR|A-B       an IPv4 range whose port 445 is probed (repeatable)\n"
     "  --no-discovery         no WS-Discovery or Avahi: only --host and --range\n"
@@ -165,8 +171,16 @@ int Run(int argc, char** argv) {
 
   ConsoleSearchObserver observer;
   CLanoramaDoc doc(*network, observer);
+  // The user's schemes as the window keeps them, in the slots after the built-in ones.
+  doc.SetUserSchemes(ReadUserSchemes(IniSettingsFile::Load(UserSettingsFilePath("QV", "Lanorama"))));
   auto slot = FindSchemeSlot(doc.schemes(), schemeName);
-  if (!slot) return Fail("no scheme named \"" + schemeName + "\" (see --help)");
+  if (!slot) {
+    std::string names;
+    for (const auto& scheme : doc.schemes()) {
+      if (scheme) names += (names.empty() ? "\"" : ", \"") + scheme->name + "\"";
+    }
+    return Fail("no scheme named \"" + schemeName + "\"; the schemes are " + names);
+  }
   doc.SelectScheme(*slot);
   const std::vector<int> columns = doc.RebuildColumns();
   // The scheme's own column unless another is named.

@@ -46,6 +46,10 @@ class CLanoramaDoc {
 
   // Makes the scheme in that slot the scheme in force (between searches).
   bool SelectScheme(int slot);
+  // Puts the user's schemes into the free slots 7 to 15 in order and empties the rest; the
+  // scheme in force stays as it was until the next SelectScheme. False, the table unchanged,
+  // while a search runs or when there are more than the free slots hold.
+  bool SetUserSchemes(const std::vector<Scheme>& schemes);
   // The view's column rebuild: the column set of the scheme in force, and its default order.
   std::vector<int> RebuildColumns();
   // A header click on the column at `position` of the current set.

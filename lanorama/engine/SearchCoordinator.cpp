@@ -16,6 +16,7 @@
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/engine/Columns.h"
 #include "lanorama/engine/HostEntry.h"
+#include "lanorama/engine/UserSchemes.h"
 
 namespace lan::lanorama {
 
@@ -86,6 +87,15 @@ int CLanoramaDoc::searchesLeftBehind() { return g_leftBehind.load(); }
 bool CLanoramaDoc::SelectScheme(int slot) {
   if (slot < 0 || slot >= kSchemeSlots || !s_->schemes[slot] || s_->searching) return false;
   s_->scheme = ActiveScheme(*s_->schemes[slot], slot);
+  return true;
+}
+
+bool CLanoramaDoc::SetUserSchemes(const std::vector<Scheme>& schemes) {
+  if (s_->searching || schemes.size() > static_cast<size_t>(kSchemeSlots - kFirstUserSlot)) return false;
+  for (int slot = kFirstUserSlot; slot < kSchemeSlots; ++slot) {
+    const size_t i = static_cast<size_t>(slot - kFirstUserSlot);
+    s_->schemes[slot] = i < schemes.size() ? std::make_unique<Scheme>(schemes[i]) : nullptr;
+  }
   return true;
 }
 

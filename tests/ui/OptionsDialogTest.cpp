@@ -1,10 +1,14 @@
 // Options: the hosts, ranges and discovery sources kept in the window's settings, the
-// credentials in the user's credential store (here its 0600 file: no session bus), driven by
-// keyboard; a search after OK uses what was stored; the password shows up nowhere else.
+// credentials in the user's credential store (here its 0600 file: no session bus), the user's
+// own schemes, all driven by keyboard; a search after OK uses what was stored; the password
+// shows up nowhere else; the console reads the stored schemes from the same file without Qt.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,7 +26,9 @@
 #include <unistd.h>
 
 #include "LanoramaTestNetwork.h"
+#include "common/settings/IniSettingsFile.h"
 #include "common/settings/UserCredentialStore.h"
+#include "lanorama/engine/UserSchemes.h"
 #include "lanorama/ui/CMainFrame.h"
 #include "lanorama/ui/COptionsDialog.h"
 #include "lanorama/ui/ConfiguredNetwork.h"
@@ -202,6 +208,95 @@ class CapturedOutput {
   int savedErr_ = -1;
   QtMessageHandler previous_ = nullptr;
 };
+
+// The schemes part and the scheme form.
+
+QListWidget* SchemeListOf(COptionsDialog& d) { return d.Control<QListWidget>(IDC_OPTIONS_SCHEMES); }
+
+QStringList ListedSchemes(COptionsDialog& d) {
+  QStringList names;
+  for (int i = 0; i < SchemeListOf(d)->count(); ++i) names << SchemeListOf(d)->item(i)->text();
+  return names;
+}
+
+QStringList SchemeNames(const std::vector<Scheme>& schemes) {
+  QStringList names;
+  for (const Scheme& s : schemes) names << QString::fromStdString(s.name);
+  return names;
+}
+
+// Opens the scheme form with Add's or Edit's mnemonic and runs `drive` on it; whatever `drive`
+// leaves open is cancelled.
+void DriveSchemeForm(COptionsDialog& options, Qt::Key mnemonic, const std::function<void(CSchemeDialog&)>& drive) {
+  const bool came = WhenModal<CSchemeDialog>([&] { QTest::keyClick(&options, mnemonic, Qt::AltModifier); },
+                                             [&](CSchemeDialog& form) {
+                                               (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; });
+                                               drive(form);
+                                               if (QApplication::activeModalWidget() == &form) form.reject();
+                                             });
+  QVERIFY2(came, "the mnemonic opens the scheme form");
+  Activate(options);
+}
+
+// Fills the form by its mnemonics; the sort column by arrow keys from the first.
+void FillSchemeForm(CSchemeDialog& form, const QString& name, const QString& keywords, const QString& extensions,
+                    const QString& larger, const QString& smaller, int sortDowns) {
+  TypeAt(form, Qt::Key_N, name);
+  TypeAt(form, Qt::Key_K, keywords);
+  TypeAt(form, Qt::Key_X, extensions);
+  TypeAt(form, Qt::Key_L, larger);
+  TypeAt(form, Qt::Key_M, smaller);
+  QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+  QTest::keyClick(form.focusWidget(), Qt::Key_Home);
+  for (int i = 0; i < sortDowns; ++i) QTest::keyClick(form.focusWidget(), Qt::Key_Down);
+}
+
+// Puts the list's current row on `name` by keys alone.
+void PickScheme(COptionsDialog& d, const QString& name) {
+  QTest::keyClick(&d, Qt::Key_M, Qt::AltModifier);
+  QCOMPARE(d.focusWidget(), qobject_cast<QWidget*>(SchemeListOf(d)));
+  QTest::keyClick(SchemeListOf(d), Qt::Key_Home);
+  for (int i = 0; i < SchemeListOf(d)->count() && SchemeListOf(d)->currentItem()->text() != name; ++i) {
+    QTest::keyClick(SchemeListOf(d), Qt::Key_Down);
+  }
+  QCOMPARE(SchemeListOf(d)->currentItem()->text(), name);
+}
+
+// The object names of the focus stops met by Tab from the focused control round to it again;
+// every stop must have an accessible name.
+QStringList TabStops(QWidget& dialog) {
+  QStringList stops;
+  QWidget* first = dialog.focusWidget();
+  for (int i = 0; i < 40; ++i) {
+    QWidget* w = dialog.focusWidget();
+    if (w == nullptr || (i > 0 && w == first)) break;
+    stops << w->objectName();
+    if (w->accessibleName().isEmpty()) stops << QStringLiteral("(unnamed)");
+    QTest::keyClick(w, Qt::Key_Tab);
+  }
+  return stops;
+}
+
+// Mnemonic letters used more than once among the dialog's own controls.
+QString MnemonicClashes(QWidget& dialog) {
+  QMap<QChar, QStringList> users;
+  for (QWidget* w : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(w)) text = group->title();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != QLatin1Char('&')) continue;
+      if (text[i + 1] != QLatin1Char('&')) users[text[i + 1].toLower()] << text;
+      ++i;
+    }
+  }
+  QString clashes;
+  for (auto it = users.begin(); it != users.end(); ++it) {
+    if (it->size() > 1) clashes += it->join(QStringLiteral(" / ")) + QLatin1Char(';');
+  }
+  return clashes;
+}
 
 bool SearchDone(CMainFrame& frame) {
   return !frame.doc().searching() && frame.statusText().startsWith(QStringLiteral("Search complete"));
@@ -467,6 +562,225 @@ class OptionsDialogTest : public QObject {
       QVERIFY(!state.contains(QStringLiteral("secretpw")));
       QVERIFY(d.Control<QPushButton>(IDC_OPTIONS_FORGET)->isEnabled());
     });
+  }
+
+  void theSchemesPartIsReachedByKeyboardAlone() {
+    UserFolders user;
+    Window w(user.settingsFile());
+    DriveOptions(w.frame, [&](COptionsDialog& d) {
+      QCOMPARE(ListedSchemes(d), QStringList({"Video", "Audio", "Books", "Disc Images"}));
+      QCOMPARE(SchemeListOf(d)->currentRow(), 0);
+      QCOMPARE(d.Control<QLabel>(IDC_OPTIONS_SCHEMES_COUNT)->text(), QStringLiteral("room for 5 more"));
+      QCOMPARE(MnemonicClashes(d), QString());
+      // Forget is left out while nothing is stored.
+      QCOMPARE(TabStops(d), QStringList({"1102", "1104", "1106", "1107", "1108", "1112", "1114", "1116", "1122",
+                                          "1123", "1124", "1125", "1", "2"}));
+      QCOMPARE(SchemeListOf(d)->accessibleName(), QStringLiteral("Schemes"));
+      Screenshot(d, "options-dialog-schemes");
+      DriveSchemeForm(d, Qt::Key_E, [&](CSchemeDialog& form) {
+        QCOMPARE(form.windowTitle(), QStringLiteral("Edit Scheme"));
+        QCOMPARE(form.objectName(), QStringLiteral("133"));
+        QCOMPARE(form.Control<QLineEdit>(IDC_SCHEME_NAME)->text(), QStringLiteral("Video"));
+        QCOMPARE(form.Control<QLineEdit>(IDC_SCHEME_KEYWORDS)->text(), QString());
+        QCOMPARE(form.Control<QLineEdit>(IDC_SCHEME_EXTENSIONS)->text(), QStringLiteral("mkv mp4 m4v avi webm mov ts wmv"));
+        QCOMPARE(form.Control<QLineEdit>(IDC_SCHEME_MIN_SIZE)->text(), QStringLiteral("1 MB"));
+        QCOMPARE(form.Control<QComboBox>(IDC_SCHEME_SORT)->currentText(), QStringLiteral("File Name"));
+        QCOMPARE(MnemonicClashes(form), QString());
+        QCOMPARE(TabStops(form), QStringList({"1131", "1133", "1135", "1137", "1139", "1141", "1", "2"}));
+        QCOMPARE(form.Control<QLineEdit>(IDC_SCHEME_EXTENSIONS)->accessibleName(), QStringLiteral("Extensions:"));
+        QCOMPARE(form.Control<QComboBox>(IDC_SCHEME_SORT)->accessibleName(), QStringLiteral("Sort by:"));
+        Screenshot(form, "options-scheme-form");
+        QTest::keyClick(&form, Qt::Key_Escape);
+      });
+      QCOMPARE(d.focusWidget(), qobject_cast<QWidget*>(SchemeListOf(d)));
+    });
+  }
+
+  void schemesAddedEditedAndRemovedAreStoredAtOkOnly() {
+    UserFolders user;
+    {
+      Window w(user.settingsFile());
+      // Added, then Cancel: nothing is kept.
+      DriveOptions(w.frame, [&](COptionsDialog& d) {
+        DriveSchemeForm(d, Qt::Key_A, [&](CSchemeDialog& form) {
+          QCOMPARE(form.windowTitle(), QStringLiteral("Add Scheme"));
+          FillSchemeForm(form, QStringLiteral("Lost"), {}, QStringLiteral("x"), {}, {}, 0);
+          QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+          QVERIFY(!form.isVisible());
+        });
+        QCOMPARE(ListedSchemes(d).size(), 5);
+        QTest::keyClick(&d, Qt::Key_Escape);
+      });
+      QVERIFY(!w.settings->ReadDword(kSchemesKey, "Count").has_value());
+
+      DriveOptions(w.frame, [&](COptionsDialog& d) {
+        DriveSchemeForm(d, Qt::Key_A, [&](CSchemeDialog& form) {
+          FillSchemeForm(form, QStringLiteral("Сериалы"), QStringLiteral("serial, сериал tv\\"), QStringLiteral("*.mkv .avi"),
+                         QStringLiteral("100 MB"), QStringLiteral("8 GB"), 1);
+          QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(SchemeListOf(d)->currentItem()->text(), QStringLiteral("Сериалы"));
+        PickScheme(d, QStringLiteral("Books"));
+        PressMnemonic(d, Qt::Key_V, d.Control<QPushButton>(IDC_OPTIONS_SCHEME_REMOVE));
+        QCOMPARE(SchemeListOf(d)->currentItem()->text(), QStringLiteral("Disc Images"));
+        PickScheme(d, QStringLiteral("Video"));
+        DriveSchemeForm(d, Qt::Key_E, [&](CSchemeDialog& form) {
+          TypeAt(form, Qt::Key_N, QStringLiteral("Films"));
+          TypeAt(form, Qt::Key_X, QStringLiteral("mkv, webm"));
+          QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(d.Control<QLabel>(IDC_OPTIONS_SCHEMES_COUNT)->text(), QStringLiteral("room for 5 more"));
+        // Enter in the list is the dialog's OK.
+        QCOMPARE(d.focusWidget(), qobject_cast<QWidget*>(SchemeListOf(d)));
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+      });
+      w.settings->Sync();
+      const std::vector<Scheme> stored = ReadUserSchemes(*w.settings);
+      QCOMPARE(SchemeNames(stored), QStringList({"Films", "Audio", "Disc Images", "Сериалы"}));
+      QCOMPARE(stored[0].extensions, std::string("mkv\twebm\t"));
+      QCOMPARE(stored[0].minSize, uint64_t(1'000'000));
+      QCOMPARE(stored[3].shareKeywords, std::string("serial\tсериал\ttv\\\t"));
+      QCOMPARE(stored[3].extensions, std::string("mkv\tavi\t"));
+      QCOMPARE(stored[3].flags, uint32_t(0x1C8));
+      QCOMPARE(stored[3].minSize, uint64_t(100'000'000));
+      QCOMPARE(stored[3].maxSize, uint64_t(8'000'000'000));
+      QCOMPARE(stored[3].defaultSortColumn, 1);
+
+      // The console reads the same schemes from the same file, without Qt.
+      const std::vector<Scheme> console =
+          ReadUserSchemes(lan::IniSettingsFile::Load(lan::UserSettingsFilePath("QV", "Lanorama")));
+      QCOMPARE(QString::fromStdString(lan::UserSettingsFilePath("QV", "Lanorama")), w.settings->fileName());
+      QCOMPARE(SchemeNames(console), SchemeNames(stored));
+      for (size_t i = 0; i < stored.size(); ++i) {
+        QCOMPARE(console[i].shareKeywords, stored[i].shareKeywords);
+        QCOMPARE(console[i].extensions, stored[i].extensions);
+        QCOMPARE(console[i].flags, stored[i].flags);
+        QCOMPARE(console[i].minSize, stored[i].minSize);
+        QCOMPARE(console[i].maxSize, stored[i].maxSize);
+        QCOMPARE(console[i].defaultSortColumn, stored[i].defaultSortColumn);
+      }
+    }
+    // After a restart: the same list in the same order.
+    Window w(user.settingsFile());
+    DriveOptions(w.frame, [&](COptionsDialog& d) {
+      QCOMPARE(ListedSchemes(d), QStringList({"Films", "Audio", "Disc Images", "Сериалы"}));
+    });
+  }
+
+  void anEmptiedListStaysEmptyAndAFullOneTakesNoMore() {
+    UserFolders user;
+    Window w(user.settingsFile());
+    DriveOptions(w.frame, [&](COptionsDialog& d) {
+      auto* remove = d.Control<QPushButton>(IDC_OPTIONS_SCHEME_REMOVE);
+      for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(&d, Qt::Key_M, Qt::AltModifier);
+        PressMnemonic(d, Qt::Key_V, remove);
+      }
+      QCOMPARE(ListedSchemes(d), QStringList());
+      QVERIFY(!remove->isEnabled());
+      QVERIFY(!d.Control<QPushButton>(IDC_OPTIONS_SCHEME_EDIT)->isEnabled());
+      QCOMPARE(d.Control<QLabel>(IDC_OPTIONS_SCHEMES_COUNT)->text(), QStringLiteral("room for 9 more"));
+      QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(w.settings->ReadDword(kSchemesKey, "Count"), std::optional<uint32_t>(0));
+    QVERIFY(ReadUserSchemes(*w.settings).empty());
+
+    DriveOptions(w.frame, [&](COptionsDialog& d) {
+      QCOMPARE(ListedSchemes(d), QStringList());
+      for (int i = 1; i <= kMaxUserSchemes; ++i) {
+        DriveSchemeForm(d, Qt::Key_A, [&](CSchemeDialog& form) {
+          FillSchemeForm(form, QStringLiteral("S%1").arg(i), {}, QStringLiteral("e%1").arg(i), {}, {}, 0);
+          QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        });
+      }
+      QCOMPARE(ListedSchemes(d).size(), kMaxUserSchemes);
+      auto* add = d.Control<QPushButton>(IDC_OPTIONS_SCHEME_ADD);
+      QVERIFY(!add->isEnabled());
+      QVERIFY(!add->toolTip().isEmpty());
+      QCOMPARE(d.Control<QLabel>(IDC_OPTIONS_SCHEMES_COUNT)->text(), QStringLiteral("no room for more"));
+      QTest::keyClick(&d, Qt::Key_A, Qt::AltModifier);
+      QTest::qWait(100);
+      QCOMPARE(QApplication::activeModalWidget(), qobject_cast<QWidget*>(&d));
+      Screenshot(d, "options-dialog-schemes-full");
+      QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(ReadUserSchemes(*w.settings).size(), size_t(kMaxUserSchemes));
+  }
+
+  void aBadSchemeIsRefusedAtItsField_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extensions");
+    QTest::addColumn<QString>("larger");
+    QTest::addColumn<QString>("smaller");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no name") << "" << "mkv" << "" << "" << int(IDC_SCHEME_NAME) << "Type a name";
+    QTest::newRow("a built-in name") << "music" << "mkv" << "" << "" << int(IDC_SCHEME_NAME) << "already a scheme named \"Music\"";
+    QTest::newRow("another user scheme's name") << "AUDIO" << "mkv" << "" << "" << int(IDC_SCHEME_NAME) << "\"Audio\"";
+    QTest::newRow("a tab in the name") << "a\tb" << "mkv" << "" << "" << int(IDC_SCHEME_NAME) << "tabs";
+    QTest::newRow("no extension") << "Mine" << " , " << "" << "" << int(IDC_SCHEME_EXTENSIONS) << "at least one extension";
+    QTest::newRow("two dots") << "Mine" << "tar.gz" << "" << "" << int(IDC_SCHEME_EXTENSIONS) << "cannot match";
+    QTest::newRow("no size") << "Mine" << "mkv" << "big" << "" << int(IDC_SCHEME_MIN_SIZE) << "\"big\" is not a size";
+    QTest::newRow("crossed sizes") << "Mine" << "mkv" << "2 GB" << "1 GB" << int(IDC_SCHEME_MAX_SIZE) << "No file is larger than 2 GB";
+  }
+  void aBadSchemeIsRefusedAtItsField() {
+    QFETCH(QString, name);
+    QFETCH(QString, extensions);
+    QFETCH(QString, larger);
+    QFETCH(QString, smaller);
+    QFETCH(int, field);
+    QFETCH(QString, message);
+    UserFolders user;
+    Window w(user.settingsFile());
+    DriveOptions(w.frame, [&](COptionsDialog& d) {
+      DriveSchemeForm(d, Qt::Key_A, [&](CSchemeDialog& form) {
+        FillSchemeForm(form, name, {}, extensions, larger, smaller, 0);
+        const QString refusal = RefusalOnEnter(form);
+        QVERIFY2(refusal.contains(message), qPrintable(refusal));
+        QVERIFY2(form.isVisible(), "the form stays open for the mistake to be mended");
+        QCOMPARE(form.focusWidget(), form.Control(field));
+      });
+      QCOMPARE(ListedSchemes(d).size(), 4);
+      QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    });
+    QVERIFY2(!w.settings->ReadDword(kSchemesKey, "Count").has_value(), "nothing changed, nothing stored");
+  }
+
+  // The console's reader of the window's file gives back what QSettings wrote, whatever it is.
+  void theFileReadsTheSameWithoutQt() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Lanorama.conf"));
+    const std::vector<std::string> texts = {
+        "", "plain", " outer blanks ", "a,b", "a, b ,c", "a;b", "x=y", "\"quoted\"", "back\\slash", "ends\\",
+        "tab\tlist\t", "line\nfeed\r\n", "\x01\x1f\x7f", "Кириллица и ё", "emoji \xF0\x9F\x98\x80", "@at", "@@twice",
+        "@ByteArray(not bytes)", "#hash", "[bracket]", "\\x41", "%41", std::string(5000, 'w')};
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"Software\\QV\\Lanorama\\Schemes\\1", "Name"}, {"General", "Name"}, {"Software\\Пробный ключ", "Имя значения"},
+        {"Software\\odd%key", "with blank=and equals"}};
+    {
+      lan::ui::QSettingsStore store(file);
+      for (size_t k = 0; k < keys.size(); ++k) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+          QVERIFY(store.WriteString(keys[k].first, keys[k].second + std::to_string(i), texts[i]));
+        }
+        QVERIFY(store.WriteDword(keys[k].first, "Number", 4'000'000'000u));
+        QVERIFY(store.WriteBytes(keys[k].first, "Bytes", {0, 1, 2}));
+      }
+      store.Sync();
+    }
+    const lan::IniSettingsFile read = lan::IniSettingsFile::Load(file.toStdString());
+    const lan::ui::QSettingsStore qt(file);
+    for (const auto& [key, name] : keys) {
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string value = name + std::to_string(i);
+        QCOMPARE(read.ReadString(key, value), qt.ReadString(key, value));
+        QVERIFY2(read.ReadString(key, value).has_value(), value.c_str());
+      }
+      QCOMPARE(read.ReadDword(key, "Number"), std::optional<uint32_t>(4'000'000'000u));
+      QVERIFY(!read.ReadString(key, "Bytes").has_value());
+      QVERIFY(!read.ReadString(key, "Missing").has_value());
+    }
   }
 
  private:
