@@ -218,9 +218,12 @@ std::string_view Trimmed(std::string_view s) {
 IniSettingsFile IniSettingsFile::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  std::string text(static_cast<size_t>(kMaxFileBytes), '\0');
-  in.read(text.data(), kMaxFileBytes);
-  text.resize(static_cast<size_t>(in.gcount()));
+  std::string text;
+  char chunk[16384];
+  while (in && static_cast<std::streamsize>(text.size()) < kMaxFileBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+  }
   return Parse(text);
 }
 
