@@ -1,12 +1,16 @@
 // lanorama-cli: one search of the network on a terminal, on the same engine as the window.
 
 #include <getopt.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/net/FolderNetwork.h"
@@ -18,6 +22,7 @@
 #include "lanorama/engine/SafeText.h"
 #include "lanorama/engine/UserSchemes.h"
 #include "lanorama/lists/ExportList.h"
+#include "lanorama/lists/ListFile.h"
 
 namespace {
 
@@ -59,8 +64,42 @@ const char* const kHelp =
     "as \uFFFD, so that each result stays one line and shows what it holds; web pages and ASX\n"
     "lists keep them as numeric character references.\n"
     "\n"
+    "Ctrl+C stops the search: what was found so far is printed (an --export file is left as\n"
+    "it was), then the hosts and shares that were not searched; a second Ctrl+C ends the\n"
+    "program at once. Hosts and shares that could not be searched are named on standard\n"
+    "error after the results (\"Not searched: \\\\HOST: reason\").\n"
+    "\n"
     "Exit status: 0 when the search completed (also with no results), 2 when no computers\n"
-    "were found, 1 on any other failure.\n";
+    "were found, 130 when Ctrl+C stopped it, 1 on any other failure.\n";
+
+constexpr int kStoppedExit = 130;  // as a shell reports a program ended by Ctrl+C
+// How long a stopped search may take to end before what it found is printed without it.
+constexpr auto kStopGrace = std::chrono::seconds(2);
+
+std::atomic<int> g_interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free, "touched from a signal handler");
+
+extern "C" void OnInterrupt(int) {
+  // The first Ctrl+C stops the search; the second ends the program at once.
+  if (g_interrupts.fetch_add(1) > 0) _exit(kStoppedExit);
+}
+
+// Waits for the search, stopping it on Ctrl+C; false when a stopped search did not end in time.
+bool WaitStoppingOnInterrupt(lan::lanorama::CLanoramaDoc& doc) {
+  bool stopAsked = false;
+  auto stopAt = std::chrono::steady_clock::now();
+  while (doc.searching()) {
+    if (!stopAsked && g_interrupts > 0) {
+      stopAsked = true;
+      stopAt = std::chrono::steady_clock::now();
+      doc.StopSearch();
+    }
+    if (stopAsked && std::chrono::steady_clock::now() - stopAt > kStopGrace) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  doc.WaitForSearch();
+  return true;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "lanorama-cli: %s\n", OneLineText(message).c_str());
@@ -76,7 +115,14 @@ int main(int argc, char** argv) {
   // signal that ends the program.
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    return Run(argc, argv);
+    const int code = Run(argc, argv);
+    // A search still caught in a call that ignores the stop may use what exiting tears down.
+    if (CLanoramaDoc::searchesLeftBehind() > 0) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      _exit(code);
+    }
+    return code;
   } catch (const std::bad_alloc&) {
     return Fail("not enough memory for this search");
   } catch (const std::exception& e) {
@@ -153,6 +199,10 @@ int Run(int argc, char** argv) {
     }
     if (format.empty()) exportFormat = FormatFromName(exportFile);
     if (exportFormat == 0) return Fail("--format must be htm, m3u, asx, dsk or 1 to 4");
+    // Before the search: a target that cannot take the list is told at once.
+    if (const std::string problem = ListTargetProblem(exportFile); !problem.empty()) {
+      return Fail("Cannot save the list as \"" + exportFile + "\": " + problem + ". Nothing was written.");
+    }
   }
 
   if (!credentialsFile.empty()) {
@@ -162,15 +212,16 @@ int Run(int argc, char** argv) {
     netOptions.credentials = std::make_shared<FixedCredentials>(*creds);
   }
 
-  std::unique_ptr<NetworkBrowser> network;
+  std::shared_ptr<NetworkBrowser> network;
   if (!networkFolder.empty()) {
-    network = std::make_unique<FolderNetwork>(networkFolder);
+    network = std::make_shared<FolderNetwork>(networkFolder);
   } else {
-    network = std::make_unique<SmbNetwork>(netOptions);
+    network = std::make_shared<SmbNetwork>(netOptions);
   }
 
   ConsoleSearchObserver observer;
-  CLanoramaDoc doc(*network, observer);
+  // Shares the network with the search: the program's end waits for it a bounded time only.
+  CLanoramaDoc doc(network, observer);
   // The user's schemes as the window keeps them, in the slots after the built-in ones.
   doc.SetUserSchemes(ReadUserSchemes(IniSettingsFile::Load(UserSettingsFilePath("QV", "Lanorama"))));
   auto slot = FindSchemeSlot(doc.schemes(), schemeName);
@@ -194,10 +245,15 @@ int Run(int argc, char** argv) {
     if (sortPosition < 0) return Fail("the list of \"" + schemeName + "\" has no column \"" + sortColumn + "\"");
   }
 
+  struct sigaction interrupt {};
+  interrupt.sa_handler = OnInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
   if (!doc.StartSearch()) return Fail("cannot start the search: the system gives no thread for it");
-  doc.WaitForSearch();
-  if (doc.lastEnd() == SearchEnd::NoComputers) return 2;
-  if (doc.lastEnd() != SearchEnd::Completed) return 1;
+  const bool ended = WaitStoppingOnInterrupt(doc);
+  const bool stopped = !ended || doc.lastEnd() == SearchEnd::Stopped;
+  if (!stopped && doc.lastEnd() == SearchEnd::NoComputers) return 2;
+  if (!stopped && doc.lastEnd() != SearchEnd::Completed) return 1;
 
   if (sortPosition >= 0) doc.SortColumn(sortPosition, descending);
 
@@ -213,6 +269,12 @@ int Run(int argc, char** argv) {
     if (std::fputs(line.c_str(), stdout) == EOF) return Fail("cannot write the results: standard output is closed");
   }
   if (std::fflush(stdout) != 0) return Fail("cannot write the results: standard output is closed");
+  observer.ShowSkipped(doc.skippedPlaces());
+  if (stopped) {
+    // A list cut short never takes the place of a whole one.
+    if (!exportFile.empty()) Fail("the search was stopped: \"" + exportFile + "\" was left as it was");
+    return kStoppedExit;
+  }
   if (!exportFile.empty()) {
     ExportResult result = ExportList(rows, exportFile, exportFormat, {.smbLinks = smbLinks});
     if (!result.ok) return Fail(result.message);

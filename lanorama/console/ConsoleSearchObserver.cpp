@@ -36,6 +36,18 @@ void ConsoleSearchObserver::ShowError(const std::string& text, const std::string
   std::fflush(err_);
 }
 
+void ConsoleSearchObserver::ShowSkipped(const std::vector<SkippedPlace>& places) {
+  std::lock_guard lock(mutex_);
+  for (const SkippedPlace& p : places) {
+    if (lineOpen_) std::fputc('\n', err_);
+    lineOpen_ = false;
+    std::string place = "\\\\" + p.host;
+    if (!p.share.empty()) place += "\\" + p.share;
+    std::fprintf(err_, "Not searched: %s: %s\n", OneLineText(place).c_str(), OneLineText(p.reason).c_str());
+  }
+  std::fflush(err_);
+}
+
 std::string ConsoleSearchObserver::lastStatus() const {
   std::lock_guard lock(mutex_);
   return last_;

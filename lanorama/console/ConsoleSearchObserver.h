@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "lanorama/engine/SearchObserver.h"
+#include "lanorama/engine/SkippedPlace.h"
 
 namespace lan::lanorama {
 
@@ -18,6 +20,8 @@ class ConsoleSearchObserver final : public SearchObserver {
   void StartRefresh() override {}
   void StopRefresh() override {}
   void ShowError(const std::string& text, const std::string& caption) override;
+  // One line each: "Not searched: \\HOST: reason" or "Not searched: \\HOST\share: reason".
+  void ShowSkipped(const std::vector<SkippedPlace>& places);
 
   std::string lastStatus() const;
 

@@ -1,13 +1,11 @@
 #include "lanorama/lists/ExportList.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "common/paths/Paths.h"
 #include "common/text/Text.h"
 #include "lanorama/engine/SafeText.h"
+#include "lanorama/lists/ListFile.h"
 
 namespace lan::lanorama {
 namespace {
@@ -92,18 +90,12 @@ std::optional<std::string> ExportText(const std::vector<const FoundFile*>& recor
 
 ExportResult ExportList(const std::vector<const FoundFile*>& records, const std::string& path,
                         int format, const ExportOptions& options) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    return {false, "Cannot create \"" + path + "\": " + std::strerror(errno) + ". Nothing was written."};
-  }
   const std::optional<std::string> out = ExportText(records, format, options);
-  if (!out) {
-    std::fclose(f);
-    return {false, "Format not supported"};
+  if (!out) return {false, "Format not supported"};
+  const std::string problem = WriteListFile(path, *out);
+  if (!problem.empty()) {
+    return {false, "Cannot save the list as \"" + OneLineText(path) + "\": " + problem + ". Nothing was written."};
   }
-  const bool written = std::fwrite(out->data(), 1, out->size(), f) == out->size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) return {false, "Cannot write \"" + path + "\": " + std::strerror(errno)};
   return {};
 }
 

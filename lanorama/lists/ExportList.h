@@ -20,7 +20,8 @@ struct ExportResult {
   std::string message;  // what to tell the user when not ok
 };
 
-// Writes every record, in the order given. The web page is windows-1251, as its header
+// Writes every record, in the order given, in place of `path` whole or not at all (ListFile.h):
+// a refused format or a failure leaves what was there. The web page is windows-1251, as its header
 // declares (other characters as numeric references); the other formats are UTF-8. Names and
 // links are escaped where HTML and XML give characters a meaning, and control characters never
 // reach a file raw: the line-based lists (M3U, DiskDir) keep one record per line.

@@ -1,11 +1,9 @@
 #include "lanorama/ui/ExportCommand.h"
 
-#include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-#include <QSaveFile>
+#include <QFile>
 
 #include "lanorama/engine/SafeText.h"
+#include "lanorama/lists/ListFile.h"
 #include "lanorama/ui/CFileExportDialog.h"
 #include "ui/MessageBox.h"
 
@@ -33,31 +31,8 @@ ExportResult SaveListAs(const ResultStore& store, const QString& path, int forma
   });
   if (!bytes) return {false, "Format not supported"};
 
-  const QFileInfo target(path);  // follows links
-  if (target.isDir()) return Failed(path, QStringLiteral("it is a folder"));
-  if (target.exists() && !target.isFile()) {
-    // A pipe would block the window, a device is no place for a list.
-    return Failed(path, QStringLiteral("it is not a regular file"));
-  }
-  // Written beside the target and put in its place only when complete.
-  QSaveFile out(path);
-  // Unbuffered: a buffered save file commits a file cut short by a full disk as if whole.
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Failed(path, out.errorString());
-  const char* data = bytes->data();
-  qint64 left = static_cast<qint64>(bytes->size());
-  while (left > 0) {
-    // A short write is followed by one that fails and tells why (a full disk, a quota).
-    errno = 0;
-    const qint64 written = out.write(data, left);
-    if (written <= 0) {
-      const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString();
-      out.cancelWriting();
-      return Failed(path, reason);
-    }
-    data += written;
-    left -= written;
-  }
-  if (!out.commit()) return Failed(path, out.errorString());
+  const std::string problem = WriteListFile(QFile::encodeName(path).toStdString(), *bytes);
+  if (!problem.empty()) return Failed(path, QString::fromStdString(problem));
   return {};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The result view's Save command: the Save As dialog, then the whole list written to the chosen
-// file. A file is replaced only once all of the list is on the disk, so a failure (a folder
-// without rights, a full disk) leaves what was there before and is told in a message box.
+// file by the lists' one writer (ListFile.h): a file is replaced only once all of the list is on
+// the disk, so a failure (a folder without rights, a full disk, a pipe) leaves what was there
+// before and is told in a message box.
 
 #include <QString>
 #include <QWidget>

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include "common/text/Text.h"
 #include "lanorama/lists/ExportDialogLogic.h"
 #include "lanorama/engine/SafeText.h"
 #include "lanorama/lists/ExportList.h"
+#include "lanorama/lists/ListFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -186,11 +193,114 @@ TEST_F(ExportTest, BidiOverridesNeitherVanishNorHide) {
 TEST_F(ExportTest, FailuresAreTold) {
   auto r = ExportList({}, dir / "no/such/folder/x.htm", EXPORT_HTML);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.message.find("Cannot create"), std::string::npos);
+  EXPECT_EQ(r.message, "Cannot save the list as \"" + dir / "no/such/folder/x.htm" +
+                           "\": No such file or directory. Nothing was written.");
   r = ExportList({}, dir / "x.txt", 7);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "Format not supported");
-  EXPECT_EQ(ReadLocalFile(dir / "x.txt"), "") << "an empty file is left";
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.txt")) << "nothing is made for a refused format";
+}
+
+// Runs `write` as if the disk held only `bytes` more for us: writes past them fail (EFBIG).
+template <class Write>
+void WithDiskFullAfter(rlim_t bytes, Write&& write) {
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = bytes;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  write();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The list takes the target's place whole or not at all; what may not be written is never opened.
+TEST_F(ExportTest, TheListReplacesItsTargetWholeOrNotAtAll) {
+  namespace fs = std::filesystem;
+  std::vector<const FoundFile*> records;
+  for (int i = 0; i < 20; ++i) records.push_back(MakeFileRecord(pool, "\\\\PC1\\Films\\f" + std::to_string(i) + ".avi", 1, 0));
+  const std::string list = *ExportText(records, EXPORT_HTML);
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  enum class Then { Written, Kept, Refused };
+  struct Case {
+    std::string what;
+    std::function<void(const std::string& target)> make;  // what is at the target before
+    int format;
+    rlim_t diskLeft;  // 0: no limit
+    Then then;
+    std::string message;  // the reason the message gives, when refused or kept
+  };
+  const std::string old = "the old list";
+  auto existing = [&](mode_t mode) {
+    return [&, mode](const std::string& t) {
+      test::WriteLocalFile(t, old);
+      ::chmod(t.c_str(), mode);
+    };
+  };
+  const Case cases[] = {
+      {"nothing there", [](const std::string&) {}, EXPORT_HTML, 0, Then::Written, ""},
+      {"a private file", existing(0600), EXPORT_HTML, 0, Then::Written, ""},
+      {"a file, a refused format", existing(0644), 9, 0, Then::Kept, "Format not supported"},
+      {"a file, a full disk", existing(0644), EXPORT_HTML, 100, Then::Kept, "File too large"},
+      {"nothing there, a full disk", [](const std::string&) {}, EXPORT_HTML, 100, Then::Kept, "File too large"},
+      {"a folder", [](const std::string& t) { fs::create_directory(t); }, EXPORT_HTML, 0, Then::Refused, "it is a folder"},
+      {"a pipe", [](const std::string& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0); }, EXPORT_HTML, 0, Then::Refused,
+       "it is not a regular file (a pipe, a device or a socket)"},
+      {"a link to a file", [&](const std::string& t) { test::WriteLocalFile(dir / "elsewhere", old); fs::create_symlink(dir / "elsewhere", t); },
+       EXPORT_HTML, 0, Then::Written, ""},
+      {"a link to a pipe", [&](const std::string& t) { ASSERT_EQ(::mkfifo((dir / "elsewhere").c_str(), 0600), 0); fs::create_symlink(dir / "elsewhere", t); },
+       EXPORT_HTML, 0, Then::Written, ""},
+      {"a link to nothing", [&](const std::string& t) { fs::create_symlink(dir / "elsewhere", t); }, EXPORT_HTML, 0, Then::Written, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir folder;
+    const std::string target = folder / "list.htm";
+    const std::string elsewhere = dir / "elsewhere";
+    fs::remove(elsewhere);
+    c.make(target);
+    const fs::file_status before = fs::symlink_status(target);
+    const fs::file_type elsewhereBefore = fs::symlink_status(elsewhere).type();
+    const std::string elsewhereBytes = elsewhereBefore == fs::file_type::regular ? ReadLocalFile(elsewhere) : "";
+    ExportResult r;
+    if (c.diskLeft != 0) {
+      WithDiskFullAfter(c.diskLeft, [&] { r = ExportList(records, target, c.format); });
+    } else {
+      r = ExportList(records, target, c.format);
+    }
+    EXPECT_EQ(r.ok, c.then == Then::Written) << r.message;
+    if (c.then == Then::Written) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << "a link is replaced itself";
+      EXPECT_EQ(ReadLocalFile(target), list);
+      const mode_t mode = static_cast<mode_t>(fs::status(target).permissions());
+      EXPECT_EQ(mode, c.what == "a private file" ? 0600 : 0666 & ~umask);
+      // Nothing was written through the link.
+      EXPECT_EQ(fs::symlink_status(elsewhere).type(), elsewhereBefore);
+      if (elsewhereBefore == fs::file_type::regular) EXPECT_EQ(ReadLocalFile(elsewhere), elsewhereBytes);
+    } else {
+      EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+      if (c.format == EXPORT_HTML) EXPECT_TRUE(r.message.ends_with("Nothing was written.")) << r.message;
+      EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+      if (before.type() == fs::file_type::regular) EXPECT_EQ(ReadLocalFile(target), old);
+    }
+    // Nothing half-written beside it.
+    const std::vector<std::string> left = NamesIn(folder.path());
+    EXPECT_EQ(left, before.type() == fs::file_type::not_found && c.then != Then::Written
+                        ? std::vector<std::string>{}
+                        : std::vector<std::string>{"list.htm"});
+  }
+  // A device is looked at only, never opened.
+  EXPECT_EQ(ListTargetProblem("/dev/null"), "it is not a regular file (a pipe, a device or a socket)");
+  EXPECT_EQ(ListTargetProblem(dir / "folder/"), "it names a folder, not a file");
 }
 
 TEST(ExportDialogLogic, FilterInitialTypeAndRenaming) {

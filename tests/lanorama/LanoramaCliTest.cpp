@@ -1,11 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "common/fs/LocalFileSystem.h"
 #include "common/net/SmbNetwork.h"
@@ -181,6 +185,67 @@ TEST(LanoramaCli, ValuesThatCannotBeHadAreRefused) {
   EXPECT_TRUE(SmbNetwork::ExpandRange("10.0.0.0/8", &error).empty());
   EXPECT_NE(error.find("16777214 addresses"), std::string::npos) << error;
   EXPECT_EQ(SmbNetwork::ExpandRange("10.0.0.0/16").size(), 65534u);
+}
+
+// The list goes to --export FILE whole or not at all, checked before the search where it can be.
+TEST(LanoramaCli, AnExportTargetKeepsWhatItHeldUnlessTheWholeListTakesItsPlace) {
+  namespace fs = std::filesystem;
+  TempDir net;
+  WriteLocalFile(net / "hosts/PC1/Films/a.avi", "");
+  ASSERT_EQ(::truncate((net / "hosts/PC1/Films/a.avi").c_str(), 150'000'000), 0);
+  const std::string old = "the old list";
+  struct Case {
+    std::string what;
+    std::function<void(const std::string& target)> make;
+    std::vector<std::string> extra;
+    rlim_t diskLeft;  // 0: no limit
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"a file, a refused format", [&](const std::string& t) { WriteLocalFile(t, old); }, {"--format", "9"}, 0, 1},
+      {"a file, a full disk", [&](const std::string& t) { WriteLocalFile(t, old); }, {}, 10, 1},
+      {"a pipe", [](const std::string& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0); }, {}, 0, 1},
+      {"a folder", [](const std::string& t) { fs::create_directory(t); }, {}, 0, 1},
+      {"a link to a file", [&](const std::string& t) { WriteLocalFile(net / "elsewhere", old); fs::create_symlink(net / "elsewhere", t); },
+       {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir out;
+    const std::string target = out / "list.m3u";
+    c.make(target);
+    const fs::file_type before = fs::symlink_status(target).type();
+    std::vector<std::string> argv = {LANORAMA_CLI, "--network-folder", net / "hosts", "--scheme", "Film", "--export", target};
+    argv.insert(argv.end(), c.extra.begin(), c.extra.end());
+    ProgramOutput r;
+    if (c.diskLeft != 0) {
+      // Inherited by the program: its writes past the limit fail (EFBIG) instead of ending it.
+      struct rlimit saved {};
+      getrlimit(RLIMIT_FSIZE, &saved);
+      struct rlimit small = saved;
+      small.rlim_cur = c.diskLeft;
+      const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+      r = RunProgram(argv);
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, handler);
+    } else {
+      r = RunProgram(argv);
+    }
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << "the link itself is replaced";
+      EXPECT_EQ(ReadLocalFile(target), "#EXTM3U\r\n\\\\PC1\\Films\\a.avi\r\n");
+      EXPECT_EQ(ReadLocalFile(net / "elsewhere"), old) << "nothing is written through the link";
+    } else {
+      EXPECT_EQ(fs::symlink_status(target).type(), before);
+      if (before == fs::file_type::regular) EXPECT_EQ(ReadLocalFile(target), old);
+    }
+    size_t left = 0;
+    for (const auto& e : fs::directory_iterator(out.path())) left += e.path().filename() == "list.m3u" ? 0 : 1;
+    EXPECT_EQ(left, 0u) << "nothing half-written beside it";
+    fs::remove(net / "elsewhere");
+  }
 }
 
 }  // namespace

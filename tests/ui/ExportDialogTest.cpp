@@ -371,6 +371,45 @@ class ExportDialogTest : public QObject {
     QCOMPARE(left.size(), (kind.startsWith("full-new")) ? 0 : 1);
   }
 
+  // What Save As does where the target is a link, or the format is refused: a link is replaced
+  // itself and nothing is written through it; a refused format leaves the file as it was.
+  void linksAreReplacedAndRefusalsKeepTheFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a file") << "link-file";
+    QTest::newRow("a link to a pipe") << "link-pipe";
+    QTest::newRow("a refused format") << "format";
+  }
+  void linksAreReplacedAndRefusalsKeepTheFile() {
+    QFETCH(QString, kind);
+    filetest::MusicNetwork net(3);
+    filetest::SearchedWindow w(net.network(), QStringLiteral("Music"));
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("list.htm"));
+    const QString elsewhere = out.filePath(QStringLiteral("elsewhere"));
+    if (kind == "link-pipe") {
+      QCOMPARE(mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+    } else {
+      QFile old(kind == "format" ? path : elsewhere);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old list");
+    }
+    if (kind.startsWith("link")) QVERIFY(QFile::link(elsewhere, path));
+
+    const ExportResult result = SaveListAs(w.frame.doc().store(), path, kind == "format" ? 9 : EXPORT_HTML);
+    if (kind == "format") {
+      QVERIFY(!result.ok);
+      QCOMPARE(QString::fromStdString(result.message), QStringLiteral("Format not supported"));
+      QCOMPARE(Contents(path), QByteArray("old list"));
+      QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+      return;
+    }
+    QVERIFY2(result.ok, result.message.c_str());
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(Contents(path), WriterOutput(w.frame.doc().store(), EXPORT_HTML, false));
+    if (kind == "link-file") QCOMPARE(Contents(elsewhere), QByteArray("old list"));
+    else QVERIFY(!QFileInfo(elsewhere).isFile() && QFileInfo::exists(elsewhere));
+  }
+
   void aTooLongNameIsTold() {
     std::unique_ptr<CFileExportDialog> dialog(MakeDialog());
     dialog->show();
