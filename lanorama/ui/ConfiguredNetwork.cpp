@@ -52,8 +52,14 @@ std::shared_ptr<NetworkBrowser> ConfiguredNetwork::Current() {
 }
 
 std::optional<ShareListing> ConfiguredNetwork::ListShares(const HostInfo& host, const std::atomic<bool>& stop) {
+  int error = 0;
+  return ListSharesOrError(host, stop, error);
+}
+
+std::optional<ShareListing> ConfiguredNetwork::ListSharesOrError(const HostInfo& host, const std::atomic<bool>& stop,
+                                                                 int& error) {
   std::shared_ptr<NetworkBrowser> network = Current();
-  std::optional<ShareListing> listing = network->ListShares(host, stop);
+  std::optional<ShareListing> listing = network->ListSharesOrError(host, stop, error);
   if (listing && listing->files != nullptr) {
     // The walk may outlast this search's network in current_: the listing keeps it alive.
     auto keep = std::make_shared<std::pair<std::shared_ptr<NetworkBrowser>, std::shared_ptr<FileSystem>>>(

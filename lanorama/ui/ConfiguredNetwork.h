@@ -29,6 +29,8 @@ class ConfiguredNetwork final : public NetworkBrowser {
 
   bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override;
   std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override;
+  std::optional<ShareListing> ListSharesOrError(const HostInfo& host, const std::atomic<bool>& stop,
+                                                int& error) override;
   FsResult<FileStatus> StatusOf(const std::string& path, const std::atomic<bool>& stop) override;
 
  private:
