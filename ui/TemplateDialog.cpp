@@ -35,6 +35,8 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, QWidget* parent, Control
     : QDialog(parent), factory_(std::move(factory)), templateId_(t.id),
       units_(DialogUnits::ForFont(DialogFont(t))) {
   setFont(DialogFont(t));
+  // A dialog of fixed size has nothing to maximise.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(t.caption);
   setAccessibleName(t.caption);
   setObjectName(ControlName(t.id));

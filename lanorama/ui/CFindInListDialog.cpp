@@ -20,7 +20,7 @@ const ui::DialogTemplate& FindInListTemplate() {
       .fontFamily = QStringLiteral("MS Sans Serif"),
       .pointSize = 8,
       .controls = {
-          {ControlKind::Label, ui::IDC_STATIC, QStringLiteral("Search for "), QRect(6, 7, 36, 8)},
+          {ControlKind::Label, ui::IDC_STATIC, QStringLiteral("&Search for "), QRect(6, 7, 36, 8)},
           {ControlKind::EditComboBox, IDC_FIND_TEXT, {}, QRect(45, 5, 137, 30)},
           {ControlKind::CheckBox, IDC_FIND_MATCH_CASE, QStringLiteral("&Match case"), QRect(6, 22, 53, 10)},
           {ControlKind::CheckBox, IDC_FIND_WHOLE_NAME, QStringLiteral("&Whole file name"), QRect(6, 34, 67, 10)},

@@ -5,13 +5,19 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include "lanorama/engine/SafeText.h"
+#include "lanorama/engine/UserSchemes.h"
 #include "lanorama/ui/CDownView.h"
 #include "lanorama/ui/CFindInListDialog.h"
 #include "lanorama/ui/ExportCommand.h"
@@ -19,6 +25,7 @@
 #include "lanorama/ui/LanoramaDialogs.h"
 #include "lanorama/ui/RebarLayout.h"
 #include "lanorama/ui/ResultActions.h"
+#include "lanorama/ui/SkippedReport.h"
 #include "lanorama/ui/WindowPlacement.h"
 #include "common/launch/Launch.h"
 #include "ui/AccessibleNames.h"
@@ -33,6 +40,8 @@ namespace {
 
 const char* const kTitle = "LAN File Search and Copy [beta 9]";
 const char* const kReadyText = "Press F5 to Start Searching";
+const char* const kFindText = " Find";
+const char* const kStopText = " St&op";
 constexpr int kSchemeNameBytes = 64;
 constexpr int kSchemeBoxWidth = 100;
 constexpr int kSchemeDropHeight = 256;
@@ -70,32 +79,46 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> 
   BuildMenus(menuBar);
   BuildBands(menuBar);
 
-  // The schemes, and the one named by the last run (the first slot when none matches).
-  for (const auto& scheme : doc_->schemes()) {
-    if (scheme) schemeBox_->addItem(QString::fromStdString(scheme->name));
-  }
-  const int slot = FindSchemeSlot(doc_->schemes(), lastSchemeName_.toStdString()).value_or(0);
-  schemeBox_->setCurrentText(QString::fromStdString(doc_->schemes()[static_cast<size_t>(slot)]->name));
-  doc_->SelectScheme(slot);
+  // The schemes, the user's own among them, and the one named by the last run (the first slot
+  // when none matches).
+  doc_->SetUserSchemes(ReadUserSchemes(settings_));
+  FillSchemeBox(lastSchemeName_);
+  doc_->SelectScheme(FindSchemeSlot(doc_->schemes(), schemeBox_->currentText().toStdString()).value_or(0));
 
   views_ = new QStackedWidget;
   view_ = new CLanoramaView(*doc_, gridMode_);
   actions_ = new ResultActions(*view_, *doc_, network,
                                [this](const char* copier, const std::string& path) { StartCopier(copier, path); });
+  view_->addAction(stopInList_);
   views_->addWidget(view_);
   setCentralWidget(views_);
   connect(view_, &CLanoramaView::statusText, this, &CMainFrame::SetStatusText);
 
   statusBar()->setObjectName(Id(BAR_STATUS));
-  statusPane_ = new QLabel(QString::fromUtf8(kReadyText));
+  statusBar()->setAccessibleName(QStringLiteral("Status Bar"));
+  statusPane_ = new QLabel;
   statusPane_->setObjectName(QStringLiteral("status pane"));
+  statusPane_->setTextFormat(Qt::PlainText);  // names from the network are never markup
+  SetStatusText(QString::fromUtf8(kReadyText));
   statusBar()->addWidget(statusPane_, 1);
+  // After a search that missed hosts or shares: what was missed, one click (or Tab, Space) away.
+  skippedNotice_ = new QPushButton;
+  skippedNotice_->setObjectName(QStringLiteral("skipped notice"));
+  skippedNotice_->setFlat(true);
+  skippedNotice_->hide();
+  connect(skippedNotice_, &QPushButton::clicked, this, &CMainFrame::ShowSkippedReport);
+  statusBar()->addPermanentWidget(skippedNotice_);
 
   RestoreBands();
   if (placement_) {
     const auto placement = WindowPlacement::FromBytes(*placement_);
     if (placement) {
-      setGeometry(placement->normal);
+      // The screen it was saved on may be gone, or smaller now: the window stays on one.
+      QList<QRect> areas;
+      for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+      const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+      const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+      setGeometry(FitOnScreen(placement->normal, areas, QMargins(border, titleBar + border, border, border)));
       if (placement->showCommand == WindowPlacement::SHOW_MAXIMIZED) {
         setWindowState(windowState() | Qt::WindowMaximized);
       }
@@ -127,13 +150,23 @@ QWidget* CMainFrame::View(int number) const {
 bool CMainFrame::toolbarsLocked() const { return !bands_[0]->isMovable(); }
 
 QAction* CMainFrame::AddCommand(int id, const QString& menuText, const QList<QKeySequence>& keys) {
-  auto* action = new QAction(menuText, this);
+  // The key a menu shows beside an item comes from the item's shortcut, never from its text:
+  // a screen reader reads the text as the item's name and the key as its shortcut.
+  const qsizetype tab = menuText.indexOf(QLatin1Char('\t'));
+  auto* action = new QAction(tab < 0 ? menuText : menuText.left(tab), this);
   action->setObjectName(Id(id));
+  action->setIconVisibleInMenu(false);
+  commands_.emplace(id, action);
+  const QKeySequence shown = tab < 0 ? QKeySequence() : QKeySequence(menuText.mid(tab + 1));
+  if (keys.isEmpty() && !shown.isEmpty()) {
+    // A key the menu shows but the window does not take: it only works while the menu is open.
+    action->setShortcut(shown);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    return action;
+  }
   action->setShortcuts(keys);
   action->setShortcutContext(Qt::WindowShortcut);
-  action->setIconVisibleInMenu(false);
   addAction(action);  // its keys work wherever the focus is in the window
-  commands_.emplace(id, action);
   return action;
 }
 
@@ -163,19 +196,19 @@ void CMainFrame::BuildCommands() {
     action->setCheckable(true);
     action->setChecked(true);
   }
-  QAction* lock = AddCommand(ID_VIEW_LOCK_TOOLBARS, "L&ock Toolbars");
+  QAction* lock = AddCommand(ID_VIEW_LOCK_TOOLBARS, "Loc&k Toolbars");
   lock->setCheckable(true);
   connect(lock, &QAction::triggered, this, [this] {
     // Locked when band 1 still has its gripper, unlocked otherwise.
     LockToolbars(bands_[1]->isMovable());
   });
-  for (auto [id, text] : {std::pair{ID_VIEW_LARGEICON, "&Large Icons"}, {ID_VIEW_SMALLICON, "&Small Icons"},
-                          {ID_VIEW_LIST, "&List"}, {ID_VIEW_DETAILS, "&Details"}}) {
+  for (auto [id, text] : {std::pair{ID_VIEW_LARGEICON, "&Large Icons"}, {ID_VIEW_SMALLICON, "S&mall Icons"},
+                          {ID_VIEW_LIST, "L&ist"}, {ID_VIEW_DETAILS, "&Details"}}) {
     AddCommand(id, text)->setEnabled(false);
   }
   // F9 is shown but not bound.
   connect(AddCommand(ID_VIEW_OPTIONS, "&Options\tF9"), &QAction::triggered, this,
-          [this] { RunOptionsDialog(this, settings_); });
+          [this] { Options(); });
   QAction* find = AddCommand(ID_FIND, "Find now\tF5", {K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_R)});
   connect(find, &QAction::triggered, this, &CMainFrame::Find);
 
@@ -183,7 +216,7 @@ void CMainFrame::BuildCommands() {
           this, [this] { StartCopier("Blockmule"); });
   connect(AddCommand(ID_FETCHWISE, "&Sorrelby Fetchwise\tF8", {K(Qt::Key_F8)}), &QAction::triggered,
           this, [this] { StartCopier("Fetchwise"); });
-  connect(AddCommand(ID_TOTAL_COMMANDER, "&Total Commander\tF4", {K(Qt::Key_F4)}), &QAction::triggered, this,
+  connect(AddCommand(ID_TOTAL_COMMANDER, "Total &Commander\tF4", {K(Qt::Key_F4)}), &QAction::triggered, this,
           [this] {
             if (shownView_ == VIEW_RESULTS) actions_->ShowFolder();
           });
@@ -199,6 +232,13 @@ void CMainFrame::BuildCommands() {
   }
   connect(AddCommand(ID_NEXT_VIEW, {}, {K(Qt::CTRL | Qt::Key_Tab)}), &QAction::triggered, this,
           [this] { ShowView(shownView_ == VIEW_RESULTS ? VIEW_DOWNLOADS : VIEW_RESULTS); });
+  // Escape in the list stops a running search.
+  stopInList_ = new QAction(this);
+  stopInList_->setShortcut(K(Qt::Key_Escape));
+  stopInList_->setShortcutContext(Qt::WidgetShortcut);
+  connect(stopInList_, &QAction::triggered, this, [this] {
+    if (doc_->searching()) StopSearch();
+  });
   connect(AddCommand(ID_MARK, {}, {K(Qt::Key_Insert)}), &QAction::triggered, this, [this] {
     if (shownView_ == VIEW_RESULTS) view_->MarkAndMoveDown();
   });
@@ -225,8 +265,9 @@ void CMainFrame::BuildCommands() {
   Command(ID_WINDOW_DOWNLOAD)->setIcon(Artwork("download"));
   // The bars' buttons say less than the menus.
   Command(ID_VIEW_OPTIONS)->setIconText(QStringLiteral("&Sheme:"));
-  find->setIconText(QStringLiteral(" &Find"));
-  Command(ID_WINDOW_FILE_LIST)->setIconText(QStringLiteral(" &File List"));
+  // Alt+F opens the File menu: the bar's buttons take no letter a menu of the bar has.
+  find->setIconText(QString::fromUtf8(kFindText));
+  Command(ID_WINDOW_FILE_LIST)->setIconText(QStringLiteral(" File &List"));
   Command(ID_WINDOW_DOWNLOAD)->setIconText(QStringLiteral(" &Download"));
 }
 
@@ -237,6 +278,7 @@ void CMainFrame::BuildMenus(QMenuBar* menuBar) {
       else menu->addAction(Command(id));
     }
   };
+  menuBar->setAccessibleName(QStringLiteral("Menu Bar"));
   QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
   add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE});
   QAction* saveAs = file->addAction(QStringLiteral("Save &As"));
@@ -269,6 +311,44 @@ void CMainFrame::BuildMenus(QMenuBar* menuBar) {
   add(menuBar->addMenu(QStringLiteral("&Tools")), {ID_BLOCKMULE, ID_FETCHWISE, ID_TOTAL_COMMANDER});
   add(menuBar->addMenu(QStringLiteral("&Window")), {ID_WINDOW_FILE_LIST, ID_WINDOW_DOWNLOAD});
   add(menuBar->addMenu(QStringLiteral("&Help")), {ID_APP_ABOUT});
+  for (QAction* title : menuBar->actions()) {
+    if (title->menu() != nullptr) title->menu()->setAccessibleName(ui::PlainText(title->text()));
+  }
+}
+
+void CMainFrame::FillSchemeBox(const QString& chosen) {
+  QSignalBlocker quiet(schemeBox_);
+  schemeBox_->clear();
+  for (const auto& scheme : doc_->schemes()) {
+    if (scheme) schemeBox_->addItem(QString::fromStdString(scheme->name));
+  }
+  FitSchemeBox();
+  const int slot = FindSchemeSlot(doc_->schemes(), chosen.toStdString()).value_or(0);
+  schemeBox_->setCurrentText(QString::fromStdString(doc_->schemes()[static_cast<size_t>(slot)]->name));
+}
+
+void CMainFrame::Options() {
+  if (!RunOptionsDialog(this, settings_)) return;
+  TakeUserSchemes();
+}
+
+void CMainFrame::TakeUserSchemes() {
+  // While a search runs the table stays as it is; the search's end takes the new schemes.
+  userSchemesPending_ = !doc_->SetUserSchemes(ReadUserSchemes(settings_));
+  if (!userSchemesPending_) FillSchemeBox(schemeBox_->currentText());
+}
+
+void CMainFrame::FitSchemeBox() {
+  // At least the bar's 100 pixels, and as wide as its longest name needs in the font in use.
+  QStyleOptionComboBox option;
+  option.initFrom(schemeBox_);
+  int widest = 0;
+  for (int i = 0; i < schemeBox_->count(); ++i) {
+    widest = std::max(widest, schemeBox_->fontMetrics().horizontalAdvance(schemeBox_->itemText(i)));
+  }
+  const QSize needed = schemeBox_->style()->sizeFromContents(
+      QStyle::CT_ComboBox, &option, QSize(widest, schemeBox_->fontMetrics().height()), schemeBox_);
+  schemeBox_->setFixedWidth(std::max(kSchemeBoxWidth, needed.width()));
 }
 
 void CMainFrame::BuildBands(QMenuBar* menuBar) {
@@ -299,9 +379,14 @@ void CMainFrame::BuildBands(QMenuBar* menuBar) {
   schemeBox_ = new QComboBox(address);
   schemeBox_->setObjectName(Id(CONTROL_SCHEME_COMBO));
   schemeBox_->setEditable(false);
-  schemeBox_->setFixedWidth(kSchemeBoxWidth);
+  FitSchemeBox();
   schemeBox_->setMaxVisibleItems(std::max(1, kSchemeDropHeight / (schemeBox_->fontMetrics().height() + 2)));
-  ui::NameControl(schemeBox_, Command(ID_VIEW_OPTIONS)->iconText());
+  schemeBox_->setAccessibleName(QStringLiteral("Scheme"));
+  // A screen reader names a combo box by the label that points to it (its own name is the value
+  // shown): the "Sheme:" button before it is a button, so an unseen label says what it is.
+  auto* schemeLabel = new QLabel(QStringLiteral("Scheme"), address);
+  schemeLabel->setBuddy(schemeBox_);
+  schemeLabel->hide();
   address->addWidget(schemeBox_);
   address->addAction(Command(ID_FIND));
 
@@ -374,35 +459,72 @@ void CMainFrame::LockToolbars(bool locked) {
   Command(ID_VIEW_LOCK_TOOLBARS)->setChecked(locked);
 }
 
-void CMainFrame::SetStatusText(const QString& text) { statusPane_->setText(text); }
+void CMainFrame::SetStatusText(const QString& text) {
+  // While a search runs, the hosts it still waits for are named where the pointer rests.
+  const QString running = doc_->searching() ? RunningHostsText(doc_->runningHosts()) : QString();
+  statusPane_->setToolTip(running.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(running.toHtmlEscaped()));
+  statusPane_->setAccessibleDescription(running);
+  if (statusPane_->text() == text) return;
+  statusPane_->setText(text);
+  // Read out as it changes: the pane's name is its text (a new name is announced by Qt).
+  statusPane_->setAccessibleName(text);
+}
 
 void CMainFrame::SetEngineStatusText(const QString& text) {
   engineStatus_ = text;
   SetStatusText(text);
 }
 
-void CMainFrame::OnSearchStarted() { view_->StartRefresh(); }
+void CMainFrame::OnSearchStarted() {
+  skippedNotice_->hide();
+  view_->StartRefresh();
+}
 
 void CMainFrame::OnSearchEnded() {
   view_->StopRefresh();
   // A refresh tick may have come between the engine's last text and the end: its text stays.
-  SetStatusText(engineStatus_);
-  if (!doc_->searching()) PutBackFindButton();
+  QString text = engineStatus_;
+  if (doc_->lastEnd() == SearchEnd::NoComputers) {
+    text += QStringLiteral(" Computers to search can be named in Options (the \"Sheme:\" button).");
+  }
+  SetStatusText(text);
+  if (doc_->searching()) return;
+  PutBackFindButton();
+  if (userSchemesPending_) TakeUserSchemes();
+  const QString notice = SkippedNotice(doc_->skippedPlaces());
+  skippedNotice_->setText(notice);
+  skippedNotice_->setAccessibleName(notice);
+  skippedNotice_->setVisible(!notice.isEmpty());
+}
+
+void CMainFrame::ShowSkippedReport() {
+  SkippedReport report(doc_->skippedPlaces(), this);
+  report.exec();
+}
+
+void CMainFrame::StopSearch() {
+  // Ends within a second; what was found stays in the list.
+  doc_->StopSearch();
 }
 
 void CMainFrame::Find() {
-  if (doc_->searching()) return;  // a running search can be neither stopped nor restarted
+  // While a search runs, Find is Stop.
+  if (doc_->searching()) {
+    StopSearch();
+    return;
+  }
   const auto slot = FindSchemeSlot(doc_->schemes(), schemeBox_->currentText().toStdString());
   doc_->SelectScheme(slot.value_or(0));
   view_->RebuildColumns();
-  SetFindButton(QStringLiteral(" &Stop"), Artwork("stop"));
+  skippedNotice_->hide();  // of the last search
+  SetFindButton(QString::fromUtf8(kStopText), Artwork("stop"));
   stopShown_ = true;
   if (!doc_->StartSearch()) PutBackFindButton();
 }
 
 void CMainFrame::PutBackFindButton() {
   if (!stopShown_) return;
-  SetFindButton(QStringLiteral(" &Find"), findIcon_);
+  SetFindButton(QString::fromUtf8(kFindText), findIcon_);
   stopShown_ = false;
 }
 
@@ -418,6 +540,8 @@ void CMainFrame::NewSearch() {
   // search runs its order must stay, so the list is left as it is.
   if (shownView_ != VIEW_RESULTS || doc_->searching()) return;
   view_->RebuildColumns();
+  // The count of the last search no longer describes the list.
+  SetStatusText(QString::fromUtf8(kReadyText));
 }
 
 void CMainFrame::Open() {

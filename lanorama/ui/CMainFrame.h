@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <map>
@@ -53,10 +54,16 @@ class CMainFrame : public QMainWindow {
   QComboBox& schemeBox() { return *schemeBox_; }
   QString statusText() const { return statusPane_->text(); }
   int shownView() const { return shownView_; }
+  // "N hosts not searched — details" after a search that missed some; hidden otherwise.
+  QPushButton& skippedNotice() { return *skippedNotice_; }
   // The open "Search" dialog, or null.
   QDialog* findDialog() const { return findDialog_; }
   QWidget* View(int number) const;
   bool toolbarsLocked() const;
+
+  // The user's schemes as Options stored them, into the table and the scheme box (once the
+  // running search, if any, has ended).
+  void TakeUserSchemes();
 
   // Where the copiers are looked for, in its "Utils" folder: the program's own folder unless set.
   void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
@@ -77,6 +84,10 @@ class CMainFrame : public QMainWindow {
   void BuildCommands();
   void BuildMenus(QMenuBar* menuBar);
   void BuildBands(QMenuBar* menuBar);
+  void FitSchemeBox();
+  // The non-empty slots' names in slot order, `chosen` shown (the first slot when it names none).
+  void FillSchemeBox(const QString& chosen);
+  void Options();
   void ReadSettings();
   void SaveSettings();
   void RestoreBands();
@@ -86,6 +97,8 @@ class CMainFrame : public QMainWindow {
              QWidget* parent);
 
   void Find();
+  void StopSearch();
+  void ShowSkippedReport();
   void NewSearch();
   void Open();
   // The result view's file commands: nothing unless the result list is shown.
@@ -109,11 +122,14 @@ class CMainFrame : public QMainWindow {
   std::array<QToolBar*, 4> bands_{};
   QComboBox* schemeBox_ = nullptr;
   QLabel* statusPane_ = nullptr;
+  QPushButton* skippedNotice_ = nullptr;
+  QAction* stopInList_ = nullptr;
   QStackedWidget* views_ = nullptr;
   CLanoramaView* view_ = nullptr;
   QWidget* downView_ = nullptr;
   int shownView_ = VIEW_RESULTS;
   bool stopShown_ = false;
+  bool userSchemesPending_ = false;  // stored while a search ran
   QIcon findIcon_;
   QString engineStatus_;
   QPointer<QDialog> findDialog_;  // one at a time

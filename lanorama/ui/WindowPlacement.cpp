@@ -1,5 +1,6 @@
 #include "lanorama/ui/WindowPlacement.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lan::lanorama {
@@ -49,6 +50,27 @@ std::optional<WindowPlacement> WindowPlacement::FromBytes(const std::vector<uint
   if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return std::nullopt;
   p.normal = QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
   return p;
+}
+
+QRect FitOnScreen(const QRect& saved, const QList<QRect>& availableAreas, const QMargins& frame) {
+  if (availableAreas.isEmpty()) return saved;
+  QRect area = availableAreas.first();
+  int64_t best = 0;
+  for (const QRect& candidate : availableAreas) {
+    const QRect common = candidate.intersected(saved);
+    const int64_t overlap = common.isEmpty() ? 0 : int64_t{common.width()} * common.height();
+    if (overlap > best) {
+      best = overlap;
+      area = candidate;
+    }
+  }
+  const QRect inside = area.marginsRemoved(frame);
+  if (inside.isEmpty()) return saved;
+  const int width = std::min(saved.width(), inside.width());
+  const int height = std::min(saved.height(), inside.height());
+  const int left = std::clamp(saved.left(), inside.left(), inside.right() + 1 - width);
+  const int top = std::clamp(saved.top(), inside.top(), inside.bottom() + 1 - height);
+  return QRect(left, top, width, height);
 }
 
 }  // namespace lan::lanorama

@@ -4,6 +4,8 @@
 // maximised position, normal rectangle as left, top, right, bottom), little-endian 32-bit fields.
 
 #include <QPoint>
+#include <QList>
+#include <QMargins>
 #include <QRect>
 #include <cstdint>
 #include <optional>
@@ -26,5 +28,10 @@ struct WindowPlacement {
   // rectangle has a width and a height (right beyond left, bottom below top).
   static std::optional<WindowPlacement> FromBytes(const std::vector<uint8_t>& bytes);
 };
+
+// Where a window saved at `saved` (its inside, without the frame the window manager adds around
+// it by `frame`) opens now: on the screen area it overlaps most (the first when it overlaps
+// none), moved and if need be shrunk so that the whole framed window lies on that area.
+QRect FitOnScreen(const QRect& saved, const QList<QRect>& availableAreas, const QMargins& frame);
 
 }  // namespace lan::lanorama

@@ -87,7 +87,7 @@ class MusicNetwork {
 
 inline bool SearchDone(lan::lanorama::CMainFrame& frame) {
   auto* find = qobject_cast<QToolButton*>(frame.Band(2)->widgetForAction(frame.Command(lan::lanorama::ID_FIND)));
-  return !frame.doc().searching() && !frame.resultView().refreshing() && find->text() == QStringLiteral(" &Find");
+  return !frame.doc().searching() && !frame.resultView().refreshing() && find->text() == QStringLiteral(" Find");
 }
 
 // A shown window that has searched `network` with `scheme`.

@@ -10,6 +10,8 @@ int RunCopierLaunchTest(int argc, char** argv);
 int RunCommandLineTest(int argc, char** argv);
 int RunPanScrollTest(int argc, char** argv);
 int RunSizeColumnTest(int argc, char** argv);
+int RunFrameAccessTest(int argc, char** argv);
+int RunSearchStopTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,7 +19,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Lanorama"));
   int failures = 0;
   for (auto run : {RunMainFrameTest, RunWindowSettingsTest, RunResultListTest, RunFindInListTest,
-                   RunCopierLaunchTest, RunCommandLineTest, RunPanScrollTest, RunSizeColumnTest}) {
+                   RunCopierLaunchTest, RunCommandLineTest, RunPanScrollTest, RunSizeColumnTest,
+                   RunFrameAccessTest, RunSearchStopTest}) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;

@@ -16,6 +16,7 @@
 
 #include "LanoramaTestNetwork.h"
 #include "common/settings/MemorySettingsStore.h"
+#include "lanorama/engine/UserSchemes.h"
 #include "lanorama/ui/CMainFrame.h"
 #include "tests/ui/Screenshot.h"
 
@@ -55,8 +56,10 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame.windowTitle(), QStringLiteral("LAN File Search and Copy [beta 9]"));
     QCOMPARE(frame.statusText(), QStringLiteral("Press F5 to Start Searching"));
     QCOMPARE(frame.schemeBox().currentText(), QStringLiteral("All Sharing"));
-    QCOMPARE(frame.schemeBox().count(), 7);
+    // The seven built-in schemes, then the user's (the shipped ones until the user saves any).
+    QCOMPARE(frame.schemeBox().count(), 11);
     QCOMPARE(frame.schemeBox().itemText(6), QStringLiteral("Book Sharing"));
+    QCOMPARE(frame.schemeBox().itemText(7), QStringLiteral("Video"));
     QCOMPARE(frame.resultView().gridMode(), GridMode::Plain);
     QVERIFY(!frame.toolbarsLocked());
     // Share columns for "All Sharing", before any search.
@@ -64,6 +67,32 @@ class MainFrameTest : public QObject {
              QStringLiteral("Share Name"));
     QVERIFY(settings.HasKey("Software\\QV\\Lanorama\\Settings"));
     Screenshot(frame, "main-window-empty");
+  }
+
+  void theUsersSchemesJoinTheBoxAndTheLastOneIsChosen() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    Scheme anime{.listKind = LIST_FILES, .flags = SCHEME_EXTENSIONS, .name = "Anime", .extensions = "mkv\t"};
+    QVERIFY(WriteUserSchemes(settings, {anime}));
+    settings.CreateKey(kSettingsKey);
+    settings.WriteString(kSettingsKey, "LastShemeName", "Anime");
+    CMainFrame frame(settings, network);
+    QCOMPARE(frame.schemeBox().count(), 8);
+    QCOMPARE(frame.schemeBox().currentText(), QStringLiteral("Anime"));
+    QCOMPARE(frame.doc().scheme().scheme().name, std::string("Anime"));
+
+    // Options stored others: the box shows them and keeps the choice while it is still there.
+    Scheme series = anime;
+    series.name = "Series";
+    QVERIFY(WriteUserSchemes(settings, {series, anime}));
+    frame.TakeUserSchemes();
+    QCOMPARE(frame.schemeBox().count(), 9);
+    QCOMPARE(frame.schemeBox().itemText(7), QStringLiteral("Series"));
+    QCOMPARE(frame.schemeBox().currentText(), QStringLiteral("Anime"));
+    QVERIFY(WriteUserSchemes(settings, {}));
+    frame.TakeUserSchemes();
+    QCOMPARE(frame.schemeBox().count(), 7);
+    QCOMPARE(frame.schemeBox().currentText(), QStringLiteral("All Sharing"));
   }
 
   void bandsAreRowsOfTheirOwnWithTheirButtons() {
@@ -83,12 +112,13 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame.Band(1)->actions().size(), 4);
     QCOMPARE(frame.Band(1)->actions()[3], frame.Command(ID_TOTAL_COMMANDER));
     QCOMPARE(ButtonText(frame.Band(2), ID_VIEW_OPTIONS, frame), QStringLiteral("&Sheme:"));
-    QCOMPARE(ButtonText(frame.Band(2), ID_FIND, frame), QStringLiteral(" &Find"));
-    QCOMPARE(ButtonText(frame.Band(3), ID_WINDOW_FILE_LIST, frame), QStringLiteral(" &File List"));
+    // No letter of the bar's buttons is one of the menu bar's: Alt+F opens the File menu.
+    QCOMPARE(ButtonText(frame.Band(2), ID_FIND, frame), QStringLiteral(" Find"));
+    QCOMPARE(ButtonText(frame.Band(3), ID_WINDOW_FILE_LIST, frame), QStringLiteral(" File &List"));
     QCOMPARE(ButtonText(frame.Band(3), ID_WINDOW_DOWNLOAD, frame), QStringLiteral(" &Download"));
     auto* combo = frame.findChild<QComboBox*>(QStringLiteral("2000"));
     QVERIFY(combo != nullptr);
-    QCOMPARE(combo->width(), 100);
+    QVERIFY(combo->width() >= 100);
     QCOMPARE(combo->parentWidget(), frame.Band(2));
   }
 
@@ -108,16 +138,16 @@ class MainFrameTest : public QObject {
     QTest::newRow("Address Bar") << int(ID_VIEW_ADDRESS_BAR) << "&Address Bar" << "";
     QTest::newRow("Switch Bar") << int(ID_VIEW_SWITCH_BAR) << "S&witch Bar" << "";
     QTest::newRow("Status Bar") << int(ID_VIEW_STATUS_BAR) << "&Status Bar" << "";
-    QTest::newRow("Lock Toolbars") << int(ID_VIEW_LOCK_TOOLBARS) << "L&ock Toolbars" << "";
+    QTest::newRow("Lock Toolbars") << int(ID_VIEW_LOCK_TOOLBARS) << "Loc&k Toolbars" << "";
     QTest::newRow("Options, F9 not bound") << int(ID_VIEW_OPTIONS) << "&Options\tF9" << "";
     QTest::newRow("Find now") << int(ID_FIND) << "Find now\tF5" << "F5, Ctrl+R";
     QTest::newRow("Blockmule") << int(ID_BLOCKMULE) << "&Tinkerby Blockmule\tF7" << "F7";
     QTest::newRow("Fetchwise") << int(ID_FETCHWISE) << "&Sorrelby Fetchwise\tF8" << "F8";
-    QTest::newRow("Total Commander") << int(ID_TOTAL_COMMANDER) << "&Total Commander\tF4" << "F4";
+    QTest::newRow("Total Commander") << int(ID_TOTAL_COMMANDER) << "Total &Commander\tF4" << "F4";
     QTest::newRow("File List") << int(ID_WINDOW_FILE_LIST) << "&File List" << "";
     QTest::newRow("Download") << int(ID_WINDOW_DOWNLOAD) << "&Download" << "";
     QTest::newRow("next view") << int(ID_NEXT_VIEW) << "" << "Ctrl+Tab";
-    QTest::newRow("About") << int(ID_APP_ABOUT) << "&About ..." << "F1";
+    QTest::newRow("About") << int(ID_APP_ABOUT) << "&About ...\tF1" << "F1";
     QTest::newRow("unhandled copy") << int(ID_EDIT_COPY) << "" << "Ctrl+C, Ctrl+Ins";
     QTest::newRow("unhandled paste") << int(ID_EDIT_PASTE) << "" << "Ctrl+V, Shift+Ins";
     QTest::newRow("unhandled cut") << int(ID_EDIT_CUT) << "" << "Ctrl+X, Shift+Del";
@@ -137,9 +167,16 @@ class MainFrameTest : public QObject {
     QAction* action = frame.Command(id);
     QVERIFY(action != nullptr);
     QCOMPARE(action->objectName(), QString::number(id));
-    QCOMPARE(action->text(), menuText);
+    // The menu shows the item's text and its key; the text alone is its name.
+    QVERIFY(!action->text().contains(QLatin1Char('\t')));
+    const QString shown = action->shortcut().isEmpty() || action->text().isEmpty() ? action->text()
+                                                       : action->text() + "\t" + action->shortcut().toString();
+    QCOMPARE(shown, menuText);
+    // Keys the window takes wherever its focus is (a key only shown is not one of them).
     QStringList bound;
-    for (const QKeySequence& k : action->shortcuts()) bound << k.toString();
+    if (action->shortcutContext() == Qt::WindowShortcut) {
+      for (const QKeySequence& k : action->shortcuts()) bound << k.toString();
+    }
     QCOMPARE(bound.join(QStringLiteral(", ")), keys);
   }
 
@@ -157,8 +194,8 @@ class MainFrameTest : public QObject {
     QMenu* file = menuBar->actions()[0]->menu();
     QStringList fileItems;
     for (QAction* a : file->actions()) if (!a->isSeparator()) fileItems << a->text();
-    QCOMPARE(fileItems, QStringList({"&New search\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S",
-                                     "Save &As", "&Print...\tCtrl+P", "Print Pre&view",
+    QCOMPARE(fileItems, QStringList({"&New search", "&Open...", "&Save",
+                                     "Save &As", "&Print...", "Print Pre&view",
                                      "P&rint Setup...", "Recent File", "E&xit"}));
   }
 
@@ -243,7 +280,7 @@ class MainFrameTest : public QObject {
     lan::MemorySettingsStore settings;
     CMainFrame frame(settings, network);
     frame.show();
-    QCOMPARE(frame.schemeBox().accessibleName(), QStringLiteral("Sheme:"));
+    QCOMPARE(frame.schemeBox().accessibleName(), QStringLiteral("Scheme"));
     for (QToolButton* button : frame.findChildren<QToolButton*>()) {
       if (!button->isVisible() || button->defaultAction() == nullptr) continue;
       QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->defaultAction()->objectName()));
@@ -271,7 +308,7 @@ class MainFrameTest : public QObject {
       QTest::keyClick(w, Qt::Key_Tab);
       if (QApplication::focusWidget() == first) break;
     }
-    QVERIFY2(walked.contains(QStringLiteral("Sheme:")), qPrintable(walked.join(", ")));
+    QVERIFY2(walked.contains(QStringLiteral("Scheme")), qPrintable(walked.join(", ")));
   }
 };
 

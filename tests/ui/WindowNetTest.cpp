@@ -42,7 +42,7 @@ std::shared_ptr<lan::NetworkBrowser> Hosts(std::initializer_list<const char*> na
 
 bool SearchDone(CMainFrame& frame) {
   auto* find = qobject_cast<QToolButton*>(frame.Band(2)->widgetForAction(frame.Command(ID_FIND)));
-  return !frame.doc().searching() && !frame.resultView().refreshing() && find->text() == QStringLiteral(" &Find");
+  return !frame.doc().searching() && !frame.resultView().refreshing() && find->text() == QStringLiteral(" Find");
 }
 
 // "Search complete. %d files found in %d sec. Last refresh time is %s" -> the count.

@@ -1,0 +1,241 @@
+// The search window as a keyboard and a screen reader meet it: letters that open one thing
+// each, names read through the accessibility interface, and a window that opens on the screen.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "LanoramaTestNetwork.h"
+#include "common/settings/MemorySettingsStore.h"
+#include "lanorama/ui/CFindInListDialog.h"
+#include "lanorama/ui/CMainFrame.h"
+#include "lanorama/ui/WindowPlacement.h"
+#include "tests/ui/Screenshot.h"
+#include "ui/AccessibleNames.h"
+
+using namespace lan::lanorama;
+
+namespace {
+
+// The letter after a single '&' of a control's text, upper-cased; none for "&&" or no '&'.
+QChar MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toUpper();
+  }
+  return {};
+}
+
+// "F: &File, &Find" for every letter that more than one of `texts` takes.
+QStringList Clashes(const QStringList& texts) {
+  QMap<QChar, QStringList> byLetter;
+  for (const QString& text : texts) {
+    const QChar letter = MnemonicOf(text);
+    if (!letter.isNull()) byLetter[letter] << text;
+  }
+  QStringList clashes;
+  for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it) {
+    if (it.value().size() > 1) clashes << QString(it.key()) + ": " + it.value().join(", ");
+  }
+  return clashes;
+}
+
+QStringList EnabledItemTexts(const QMenu* menu) {
+  QStringList texts;
+  for (QAction* a : menu->actions()) {
+    if (!a->isSeparator() && a->isEnabled() && a->isVisible()) texts << a->text();
+  }
+  return texts;
+}
+
+}  // namespace
+
+class FrameAccessTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void everyLetterOpensOneThing() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.show();
+    auto* menuBar = frame.findChild<QMenuBar*>();
+    // The menu bar's titles and the bars' buttons answer Alt+letter together.
+    QStringList topLevel;
+    for (QAction* title : menuBar->actions()) topLevel << title->text();
+    for (int band = 1; band < 4; ++band) {
+      for (QToolButton* button : frame.Band(band)->findChildren<QToolButton*>()) {
+        if (button->isVisible()) topLevel << button->text();
+      }
+    }
+    QVERIFY2(Clashes(topLevel).isEmpty(), qPrintable(Clashes(topLevel).join("; ")));
+    // The button while a search runs says Stop with a letter of its own too.
+    QVERIFY(!topLevel.contains(QStringLiteral(" St&op")));
+    topLevel << QStringLiteral(" St&op");
+    QVERIFY2(Clashes(topLevel).isEmpty(), qPrintable(Clashes(topLevel).join("; ")));
+    for (QAction* title : menuBar->actions()) {
+      const QStringList items = EnabledItemTexts(title->menu());
+      QVERIFY2(Clashes(items).isEmpty(), qPrintable(title->text() + ": " + Clashes(items).join("; ")));
+    }
+
+    // Alt+F opens File; the Find button keeps F5.
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame.resultView(), Qt::Key_F, Qt::AltModifier);
+    QMenu* file = menuBar->actions()[0]->menu();
+    QTRY_VERIFY(file->isVisible());
+    file->close();
+  }
+
+  void findDialogLettersAndField() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.show();
+    frame.Command(ID_SEARCH_IN_LIST)->trigger();
+    QDialog* dialog = frame.findDialog();
+    QVERIFY(dialog != nullptr);
+    QStringList texts;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+      if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+    }
+    QVERIFY2(Clashes(texts).isEmpty(), qPrintable(Clashes(texts).join("; ")));
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    // Alt+S goes to the field the text is typed into.
+    QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<CFindInListDialog*>(dialog)->Control(IDC_FIND_TEXT));
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+    dialog->close();
+  }
+
+  void menuItemsAreReadByTheirTextsWithTheirKeysApart() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.show();
+    auto* menuBar = frame.findChild<QMenuBar*>();
+    QCOMPARE(QAccessible::queryAccessibleInterface(menuBar)->text(QAccessible::Name), QStringLiteral("Menu Bar"));
+    struct Item { int menu; const char* name; const char* key; };
+    const Item items[] = {{0, "New search", "Ctrl+N"}, {1, "Search in List", "Ctrl+F"},
+                          {2, "Find now", "F5"}, {3, "Sorrelby Fetchwise", "F8"}};
+    for (const Item& item : items) {
+      QMenu* menu = menuBar->actions()[item.menu]->menu();
+      QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(menu);
+      QCOMPARE(menuFace->text(QAccessible::Name), lan::ui::PlainText(menuBar->actions()[item.menu]->text()));
+      bool found = false;
+      for (int i = 0; i < menuFace->childCount(); ++i) {
+        QAccessibleInterface* child = menuFace->child(i);
+        if (child->text(QAccessible::Name) != QString::fromUtf8(item.name)) continue;
+        found = true;
+        QCOMPARE(child->text(QAccessible::Accelerator), QString::fromUtf8(item.key));
+      }
+      QVERIFY2(found, item.name);
+    }
+  }
+
+  void statusLineIsReadAndItsChangesAnnounced() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.show();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frame.statusBar());
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Status Bar"));
+    auto* label = frame.findChild<QLabel*>(QStringLiteral("status pane"));
+    QAccessibleInterface* pane = nullptr;
+    QStringList children;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      children << QString::fromUtf8(bar->child(i)->object()->metaObject()->className()) + " '" +
+                      bar->child(i)->text(QAccessible::Name) + "'";
+      if (bar->child(i)->object() == label) pane = bar->child(i);
+    }
+    QVERIFY2(pane != nullptr, qPrintable(children.join(", ")));
+    QCOMPARE(pane->role(), QAccessible::StaticText);
+    QCOMPARE(pane->text(QAccessible::Name), QStringLiteral("Press F5 to Start Searching"));
+    // (The offscreen platform has no accessibility bridge, so the change events cannot be seen here.)
+    frame.SetStatusText(QStringLiteral("Search complete. 3 files found in 1 sec."));
+    QCOMPARE(pane->text(QAccessible::Name), QStringLiteral("Search complete. 3 files found in 1 sec."));
+    // Names from the network are shown as they are, never as markup.
+    frame.SetStatusText(QStringLiteral("<b>x</b>"));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+  }
+
+  void schemeBoxIsNamedAndShowsItsLongestName() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.show();
+    QComboBox& box = frame.schemeBox();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&box);
+    // A screen reader takes a combo box's name from the label that points to it.
+    QStringList labels;
+    for (const auto& relation : face->relations(QAccessible::Label)) {
+      labels << relation.first->text(QAccessible::Name);
+    }
+    QVERIFY2(labels.contains(QStringLiteral("Scheme")) || face->text(QAccessible::Name) == "Scheme",
+             qPrintable(labels.join(", ")));
+    for (int i = 0; i < box.count(); ++i) {
+      box.setCurrentIndex(i);
+      QStyleOptionComboBox option;
+      option.initFrom(&box);
+      option.currentText = box.itemText(i);
+      const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+      QVERIFY2(box.fontMetrics().horizontalAdvance(box.itemText(i)) <= field.width(), qPrintable(box.itemText(i)));
+    }
+    box.setCurrentText(QStringLiteral("Install Sharing"));
+    Screenshot(*frame.Band(2), "address-bar-longest-scheme");
+  }
+
+  void savedPlacementKeepsTheWindowOnTheScreen_data() {
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("expected");
+    const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 984)};
+    QTest::newRow("on the first screen") << QRect(100, 80, 820, 560) << QRect(100, 80, 820, 560);
+    QTest::newRow("on the second screen") << QRect(2000, 100, 820, 560) << QRect(2000, 100, 820, 560);
+    QTest::newRow("hanging off the bottom right") << QRect(1519, 962, 820, 560) << QRect(1092, 472, 820, 560);
+    QTest::newRow("on a screen gone") << QRect(4000, 2000, 820, 560) << QRect(1092, 472, 820, 560);
+    QTest::newRow("above and left of all") << QRect(-900, -700, 820, 560) << QRect(8, 30, 820, 560);
+    QTest::newRow("bigger than the screen") << QRect(-50, -50, 4000, 3000) << QRect(8, 30, 1904, 1002);
+  }
+  void savedPlacementKeepsTheWindowOnTheScreen() {
+    QFETCH(QRect, saved);
+    QFETCH(QRect, expected);
+    const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 984)};
+    QCOMPARE(FitOnScreen(saved, screens, QMargins(8, 30, 8, 8)), expected);
+  }
+
+  void aWindowSavedOffTheScreenOpensOnIt() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    WindowPlacement saved;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    saved.normal = QRect(area.right() - 80, area.bottom() - 38, area.width() + 300, area.height() + 200);
+    settings.CreateKey(kSettingsKey);
+    settings.WriteBytes(kSettingsKey, "WindowPos", saved.ToBytes());
+    CMainFrame frame(settings, network);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY2(area.contains(frame.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                            .arg(frame.x()).arg(frame.y())
+                                                            .arg(frame.width()).arg(frame.height())));
+  }
+};
+
+int RunFrameAccessTest(int argc, char** argv) {
+  FrameAccessTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FrameAccessTest.moc"
