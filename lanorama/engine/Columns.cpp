@@ -1,6 +1,7 @@
 #include "lanorama/engine/Columns.h"
 
 #include <ctime>
+#include <iterator>
 #include <string_view>
 
 #include "lanorama/engine/Scheme.h"
@@ -10,7 +11,7 @@ namespace lan::lanorama {
 const std::array<ColumnDef, kColumnCount> kColumns = {{
     {"Path To File", 20}, {"File Name", 180}, {"Ext", 20}, {"File Name and Ext", 180},
     {"Full Name", 80}, {"Last Folder", 110}, {"Date", 80}, {"Size", 80},
-    {"Share Name", 180}, {"Host Name", 100}, {"Comment", 160},
+    {"Share Name", 180}, {"Host Name", 100}, {"Comment", 160}, {"Modified", 120},
 }};
 
 std::vector<int> ColumnSetFor(int listKind) {
@@ -61,6 +62,32 @@ std::string DateCell(uint64_t modified) {
 
 }  // namespace
 
+std::string HumanSize(uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + " B";
+  static const char* const units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  // In whole tenths, without floating point (whose decimal mark follows the user's locale).
+  const unsigned __int128 tenthsOfBytes = static_cast<unsigned __int128>(bytes) * 10;
+  uint64_t divisor = 1000;
+  size_t unit = 0;
+  auto tenths = [&] { return static_cast<uint64_t>((tenthsOfBytes + divisor / 2) / divisor); };
+  // 999,950 bytes would round to "1000.0 kB": that is 1.0 MB.
+  while (tenths() >= 10000 && unit + 1 < std::size(units)) {
+    divisor *= 1000;
+    ++unit;
+  }
+  const uint64_t t = tenths();
+  return std::to_string(t / 10) + "." + std::to_string(t % 10) + " " + units[unit];
+}
+
+std::string ModifiedText(uint64_t filetime) {
+  if (filetime == 0) return {};
+  const time_t t = static_cast<time_t>(UnixSecondsFromFileTime(filetime));
+  struct tm local {};
+  if (localtime_r(&t, &local) == nullptr) return {};
+  char buf[64];
+  return std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local) ? buf : "";
+}
+
 std::string CellText(const FoundFile& record, int columnId) {
   const std::string_view path = record.path();
   switch (columnId) {
@@ -78,6 +105,7 @@ std::string CellText(const FoundFile& record, int columnId) {
       return std::string(rest.substr(0, rest.find('\\')));
     }
     case COL_COMMENT: return record.comment();
+    case COL_MODIFIED: return ModifiedText(record.modified);
     default: return {};
   }
 }

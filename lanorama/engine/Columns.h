@@ -13,6 +13,8 @@ namespace lan::lanorama {
 enum ColumnId {
   COL_PATH_TO_FILE = 0, COL_FILE_NAME, COL_EXT, COL_FILE_NAME_AND_EXT, COL_FULL_NAME,
   COL_LAST_FOLDER, COL_DATE, COL_SIZE, COL_SHARE_NAME, COL_HOST_NAME, COL_COMMENT,
+  // Beyond the two sets: shown in a file list on request.
+  COL_MODIFIED,
   kColumnCount
 };
 
@@ -28,5 +30,11 @@ std::vector<int> ColumnSetFor(int listKind);
 int ColumnByHeader(const std::string& header);
 
 std::string CellText(const FoundFile& record, int columnId);
+
+// A size for reading at a glance: "1.4 GB". Decimal units (1 kB = 1000 bytes), as the digits of
+// the plain size read; whole bytes below 1 kB ("512 B").
+std::string HumanSize(uint64_t bytes);
+// The record's time to the minute in local time, "2026-12-15 23:10"; empty for none.
+std::string ModifiedText(uint64_t filetime);
 
 }  // namespace lan::lanorama

@@ -35,6 +35,7 @@ std::optional<Order> OrderForColumn(int columnId) {
     case 7: return Order::Size;
     case 8: return Order::ShareName;
     case 10: return Order::Comment;
+    case 11: return Order::Modified;
     default: return std::nullopt;
   }
 }
@@ -73,6 +74,9 @@ int ResultStore::CompareIn(Order order, const FoundFile& a, const FoundFile& b) 
       return r != 0 ? r : CompareIn(Order::FileName, a, b);
     }
     case Order::Comment: return noCase_.Compare(a.comment(), b.comment());
+    case Order::Modified:
+      if (a.modified != b.modified) return a.modified < b.modified ? -1 : 1;
+      return CompareIn(Order::FileName, a, b);
   }
   return 0;
 }
@@ -88,9 +92,11 @@ std::string ResultStore::SortKey(Order order, const FoundFile& r) const {
     case Order::FileName: return noCaseNoSymbols_.SortKey(AfterLastBackslash(r.path()));
     case Order::LastFolder:
       return noCase_.SortKey(LastFolder(r.path())) + '\0' + SortKey(Order::FileName, r);
-    case Order::Size: {
+    case Order::Size:
+    case Order::Modified: {
+      const uint64_t value = order == Order::Size ? r.size : r.modified;
       std::string key(8, '\0');
-      for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(r.size >> (56 - 8 * i));
+      for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(value >> (56 - 8 * i));
       return key + SortKey(Order::FileName, r);
     }
     case Order::ShareName:

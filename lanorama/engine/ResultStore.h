@@ -19,7 +19,8 @@
 
 namespace lan::lanorama {
 
-enum class Order { FullPath, FileName, LastFolder, Size, ShareName, Comment };
+// Modified: the record's time, then the file name (the optional Modified column).
+enum class Order { FullPath, FileName, LastFolder, Size, ShareName, Comment, Modified };
 
 // The order a column id sorts by; nothing for columns that do not sort.
 std::optional<Order> OrderForColumn(int columnId);

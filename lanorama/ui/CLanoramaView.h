@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTableView>
 #include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "lanorama/engine/CLanoramaDoc.h"
 #include "lanorama/ui/ResultListModel.h"
@@ -30,13 +33,30 @@ class CLanoramaView : public QTableView {
   void StartRefresh();
   void StopRefresh();
   bool refreshing() const { return timer_.isActive(); }
-  // Insert: toggles the focused row's mark and moves the focus one row down (it stays on the
-  // last row), without changing the selection.
+  // Insert: toggles the focused row's mark and moves the focus, and the selection with it, one
+  // row down (both stay on the last row).
   void MarkAndMoveDown();
-  // Selects the next row whose name holds `pattern` (FindOption bits), from the selected row.
+  // Selects the next row whose name holds `pattern` (FindOption bits), from the focused row.
   void FindNext(const std::string& pattern, unsigned options);
   // The focused row's path; empty when no row has the focus.
   std::string FocusedPath() const;
+  // The selected rows' paths in list order; the focused row's alone when none is selected.
+  std::vector<std::string> SelectedPaths() const;
+
+  // Shows only the rows whose name (a file's name with its extension, a share row's share)
+  // holds every word of `words`, whatever their case; empty: every row. Kept while a search
+  // adds rows and for the next search.
+  void SetFilter(const QString& words);
+  QString filter() const { return filter_; }
+  // Rows shown (after the filter) and rows found (as far as shown so far).
+  size_t shownRows() const { return model_.shownRows(); }
+  size_t foundRows() const { return model_.foundRows(); }
+  // A "Modified" column (the file's time, to the minute) after the set's in a file list.
+  void SetShowModified(bool show);
+  bool showModified() const { return model_.showModified(); }
+  // Sizes as "1.4 GB" (decimal units) instead of the plain number of bytes.
+  void SetHumanSizes(bool human);
+  bool humanSizes() const { return model_.humanSizes(); }
 
  signals:
   // The progress text for the status line.
@@ -45,6 +65,8 @@ class CLanoramaView : public QTableView {
   void openRequested();
   // The context menu of the focused row is wanted at this screen position.
   void menuRequested(const QPoint& globalPos);
+  // The number of rows shown changed (a refresh, the filter, a new search).
+  void shownRowsChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +75,10 @@ class CLanoramaView : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
 
  private:
   void Tick();
@@ -63,12 +89,21 @@ class CLanoramaView : public QTableView {
   // A column's width when the set is put up (the table's, or more where a cell needs it).
   int DefaultColumnWidth(int columnId);
   void DrawEmptyListText();
+  // The frame around the whole focused row.
+  void DrawFocusFrame();
+  // Runs a change of the rows (a refresh, a sort, the filter) and puts the selection and the
+  // focus back on their records; a focused row in sight keeps its place on the screen.
+  void KeepRecords(const std::function<void()>& change);
+  // The header's arrow on the column of the store's order.
+  void ShowSortIndicator();
+  void AfterColumnsChanged();
 
   CLanoramaDoc& doc_;
   ResultListModel model_;
   GridMode gridMode_;
   QTimer timer_;
   int stretchColumn_ = -1;
+  QString filter_;
 };
 
 }  // namespace lan::lanorama

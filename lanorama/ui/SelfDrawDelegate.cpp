@@ -1,6 +1,5 @@
 #include "lanorama/ui/SelfDrawDelegate.h"
 
-#include <QAbstractItemView>
 #include <QPainter>
 
 #include "lanorama/ui/ResultListModel.h"
@@ -14,15 +13,18 @@ QColor SelfDrawDelegate::ShadedRowColor(const QColor& window) {
 
 void SelfDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-  QStyleOptionViewItem look(option);
-  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  QStyleOptionViewItem look = WithoutCellFocus(option);
+  const bool selected = (look.state & QStyle::State_Selected) != 0;
   if (index.data(ResultListModel::MarkedRole).toBool()) {
-    look.palette.setColor(QPalette::Text, QColor(255, 0, 0));
-    look.palette.setColor(QPalette::HighlightedText, QColor(255, 0, 0));
+    if (selected) {
+      // Red text on the blue highlight cannot be read: the highlight itself turns red.
+      look.palette.setColor(QPalette::Highlight, MarkedHighlight());
+      look.palette.setColor(QPalette::HighlightedText, Qt::white);
+    } else {
+      look.palette.setColor(QPalette::Text, MarkedText());
+    }
   }
-  if ((look.state & QStyle::State_Selected) && view != nullptr && view->hasFocus()) {
-    look.state &= ~QStyle::State_Selected;
-  } else if (index.row() % 2 == 1 && !(look.state & QStyle::State_Selected)) {
+  if (!selected && index.row() % 2 == 1) {
     painter->fillRect(look.rect, ShadedRowColor(look.palette.color(QPalette::Base)));
   }
   QStyledItemDelegate::paint(painter, look, index);

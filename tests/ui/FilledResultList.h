@@ -3,6 +3,7 @@
 // scheme fills it, without searching: as many rows and as large sizes as a test needs.
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -52,4 +53,26 @@ struct FilledResultList : FilledResultListSettings {
     QCoreApplication::processEvents();
   }
   void Fill(size_t rows) { Fill(std::vector<uint64_t>(rows, 700'000'000)); }
+
+  // Files by name, merged into the store at their sorted places as a finished host's are; the
+  // list shows them at its next refresh (Publish).
+  void Add(const std::vector<std::string>& names, uint64_t size = 700'000'000, uint64_t modified = 0) {
+    using namespace lan::lanorama;
+    ResultStore& store = frame.doc().store();
+    std::vector<FoundFile*> batch;
+    for (const std::string& name : names) {
+      batch.push_back(MakeFileRecord(store.pool(), "\\\\FILMBOX\\films\\" + name, size, modified));
+    }
+    store.MergeSorted(std::move(batch));
+  }
+  void Publish() {
+    view().StopRefresh();
+    QCoreApplication::processEvents();
+  }
+  // The name (the text after the last backslash) of each path.
+  static QStringList Names(const std::vector<std::string>& paths) {
+    QStringList names;
+    for (const std::string& path : paths) names << QString::fromStdString(path.substr(path.rfind('\\') + 1));
+    return names;
+  }
 };

@@ -5,14 +5,17 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "FilledResultList.h"
 #include "LanoramaTestNetwork.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CMainFrame.h"
+#include "lanorama/ui/FindInList.h"
 #include "lanorama/ui/SelfDrawDelegate.h"
 #include "tests/ui/Screenshot.h"
 
@@ -27,9 +30,11 @@ QString FindButtonText(CMainFrame& frame) {
 }
 
 bool SearchDone(CMainFrame& frame) {
-  return !frame.doc().searching() && !frame.resultView().refreshing() &&
-         FindButtonText(frame) == QStringLiteral(" &Find");
+  return !frame.doc().searching() && !frame.resultView().refreshing();
 }
+
+// The button's text as shown, whatever its mnemonic.
+QString FindButtonLabel(CMainFrame& frame) { return FindButtonText(frame).remove(QLatin1Char('&')); }
 
 QStringList Column(ResultListModel& model, int column) {
   QStringList cells;
@@ -157,16 +162,25 @@ class ResultListTest : public QObject {
       QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                         QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
     };
+    // The arrow is on the column of the list's order, the way it goes.
+    auto arrow = [&] { return std::pair(header->sortIndicatorSection(), header->sortIndicatorOrder()); };
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(arrow(), std::pair(0, Qt::AscendingOrder));  // the scheme's File Name
     click(2);  // Size
     QCOMPARE(Column(model, 2), QStringList({"150000000", "200000000", "300000000", "3000000000"}));
+    QCOMPARE(arrow(), std::pair(2, Qt::AscendingOrder));
     click(2);
     QCOMPARE(Column(model, 2), QStringList({"3000000000", "300000000", "200000000", "150000000"}));
+    QCOMPARE(arrow(), std::pair(2, Qt::DescendingOrder));
+    Screenshot(w.frame, "result-list-sorted-by-size-descending");
     click(0);  // File Name, ascending again
     QCOMPARE(Column(model, 0), QStringList({"1999) Film", "Alien", "Brazil", "Matrix"}));
+    QCOMPARE(arrow(), std::pair(0, Qt::AscendingOrder));
     // A column dragged elsewhere still sorts by what it shows.
     header->moveSection(2, 0);
     click(2);
     QCOMPARE(Column(model, 2), QStringList({"150000000", "200000000", "300000000", "3000000000"}));
+    QCOMPARE(arrow(), std::pair(2, Qt::AscendingOrder));
   }
 
   void f5DuringASearchDoesNothing() {
@@ -175,7 +189,7 @@ class ResultListTest : public QObject {
     QTest::keyClick(&w.frame.resultView(), Qt::Key_F5);
     QTRY_VERIFY(w.network.waiting());
     QVERIFY(w.frame.doc().searching());
-    QCOMPARE(FindButtonText(w.frame), QStringLiteral(" &Stop"));
+    QCOMPARE(FindButtonLabel(w.frame), QStringLiteral(" Stop"));
     QTRY_COMPARE(w.frame.statusText(), QStringLiteral("Retriving hosts' names. Please, wait..."));
     // Another scheme and F5 again: neither the columns nor the search change.
     w.frame.schemeBox().setCurrentText(QStringLiteral("Film"));
@@ -244,11 +258,12 @@ class ResultListTest : public QObject {
     QVERIFY(marked(0));
     QTest::keyClick(&view, Qt::Key_Space);
     QVERIFY(!marked(0));
-    // Insert: mark, then the next row has the focus; the selection stays where it was.
+    // Insert: mark, then the next row has the focus, and the highlight goes with it.
     QTest::keyClick(&view, Qt::Key_Insert);
     QVERIFY(marked(0));
     QCOMPARE(view.currentIndex().row(), 1);
-    QCOMPARE(view.selectionModel()->selectedRows().value(0).row(), 0);
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view.selectionModel()->selectedRows().value(0).row(), 1);
     QTest::keyClick(&view, Qt::Key_Insert);
     QVERIFY(marked(1));
     // On the last row the focus stays.
@@ -259,6 +274,7 @@ class ResultListTest : public QObject {
     QTest::keyClick(&view, Qt::Key_Insert);
     QVERIFY(!marked(3));
     QCOMPARE(view.currentIndex().row(), 3);
+    QCOMPARE(view.selectionModel()->selectedRows().value(0).row(), 3);
     // A new search forgets the marks with the records.
     view.clearFocus();
     Screenshot(w.frame, "main-window-selfdraw");
@@ -291,6 +307,332 @@ class ResultListTest : public QObject {
     for (const auto& insert : inserts) rows += insert[2].toInt() - insert[1].toInt() + 1;
     QCOMPARE(rows, model.rowCount());
     QVERIFY(inserts.size() <= rows);
+  }
+
+  // While a search runs, hosts' records are merged between the rows shown, and a click on a
+  // header re-sorts them: the selected rows and the focused one stay on their files.
+  void selectionAndFocusStayOnTheirFiles_data() {
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QStringList>("added");  // merged, 5 MB each
+    QTest::addColumn<QString>("then");       // what the list does next
+    QTest::addColumn<QStringList>("selectedAfter");  // in list order
+    const QStringList none;
+    QTest::newRow("merged before them") << QStringList{"D.avi", "F.avi"} << "F.avi" << QStringList{"A.avi", "C.avi"}
+                                        << "refresh" << QStringList{"D.avi", "F.avi"};
+    QTest::newRow("merged between and after") << QStringList{"B.avi", "H.avi"} << "B.avi"
+                                              << QStringList{"C.avi", "E.avi", "G.avi", "Z.avi"} << "refresh"
+                                              << QStringList{"B.avi", "H.avi"};
+    QTest::newRow("focused, nothing selected") << none << "H.avi" << QStringList{"A.avi", "C.avi", "E.avi"}
+                                               << "refresh" << none;
+    QTest::newRow("sorted by size") << QStringList{"B.avi", "D.avi"} << "D.avi" << none << "size"
+                                    << QStringList{"D.avi", "B.avi"};
+    QTest::newRow("sorted by size, then back") << QStringList{"B.avi", "D.avi"} << "D.avi" << none << "size size"
+                                               << QStringList{"B.avi", "D.avi"};
+    QTest::newRow("merged, then sorted by size") << QStringList{"D.avi", "F.avi"} << "D.avi"
+                                                 << QStringList{"A.avi", "C.avi"} << "refresh size"
+                                                 << QStringList{"F.avi", "D.avi"};
+    QTest::newRow("filtered") << QStringList{"B.avi", "F.avi"} << "F.avi" << none << "filter:f"
+                              << QStringList{"F.avi"};
+    QTest::newRow("filtered, then merged") << QStringList{"D.avi", "F.avi"} << "F.avi"
+                                           << QStringList{"A.avi", "C.avi"} << "filter:avi refresh"
+                                           << QStringList{"D.avi", "F.avi"};
+  }
+  void selectionAndFocusStayOnTheirFiles() {
+    QFETCH(QStringList, selected);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, added);
+    QFETCH(QString, then);
+    QFETCH(QStringList, selectedAfter);
+    FilledResultList list(QSize(900, 400));
+    CLanoramaView& view = list.view();
+    QAbstractItemModelTester tester(&view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // By name B D F H, by size H F D B.
+    list.frame.doc().store().ClearResults();
+    const char* const names[] = {"B.avi", "D.avi", "F.avi", "H.avi"};
+    for (uint64_t i = 0; i < 4; ++i) list.Add({names[i]}, (4 - i) * 1'000'000);
+    list.Publish();
+    auto rowOf = [&](const QString& name) {
+      for (int row = 0; row < view.model().rowCount(); ++row) {
+        if (view.model().index(row, 0).data().toString() + ".avi" == name) return row;
+      }
+      return -1;
+    };
+    for (const QString& name : selected) {
+      view.selectionModel()->select(view.model().index(rowOf(name), 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    view.selectionModel()->setCurrentIndex(view.model().index(rowOf(focused), 0), QItemSelectionModel::NoUpdate);
+
+    std::vector<std::string> adding;
+    for (const QString& name : added) adding.push_back(name.toStdString());
+    if (!adding.empty()) list.Add(adding, 5'000'000);
+    for (const QString& step : then.split(' ')) {
+      if (step == "refresh") list.Publish();
+      if (step == "size") emit view.horizontalHeader()->sectionClicked(2);
+      if (step.startsWith("filter:")) view.SetFilter(step.mid(7));
+    }
+    QCOMPARE(FilledResultList::Names({view.FocusedPath()}), QStringList{focused});
+    QStringList selectedNow = FilledResultList::Names(view.SelectedPaths());
+    if (selectedAfter.isEmpty()) QCOMPARE(selectedNow, QStringList{focused});  // the focused row alone
+    else QCOMPARE(selectedNow, selectedAfter);
+    QCOMPARE(view.currentIndex().row(), rowOf(focused));
+  }
+
+  // A focused row on the screen keeps its place there while rows come in above it; once the
+  // user has scrolled it away, the list stays where the user left it.
+  void theFocusedRowKeepsItsPlaceOnTheScreen() {
+    FilledResultList list(QSize(700, 400));
+    list.Fill(300);
+    CLanoramaView& view = list.view();
+    view.setFocus();
+    view.verticalScrollBar()->setValue(100);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model().index(105, 1)).center());
+    QCOMPARE(view.currentIndex().row(), 105);
+    const int place = view.rowViewportPosition(105);
+    const std::string focused = view.FocusedPath();
+    std::vector<std::string> before;
+    for (int i = 0; i < 50; ++i) before.push_back("A " + std::to_string(1000 + i) + ".avi");
+    list.Add(before);
+    list.Publish();
+    QCOMPARE(view.FocusedPath(), focused);
+    QCOMPARE(view.currentIndex().row(), 155);
+    QCOMPARE(view.rowViewportPosition(155), place);
+    QVERIFY(view.selectionModel()->isRowSelected(155, {}));
+
+    view.verticalScrollBar()->setValue(250);  // the focused row is out of sight
+    list.Add({"A 0.avi", "A 1.avi"});
+    list.Publish();
+    QCOMPARE(view.verticalScrollBar()->value(), 250);
+    QCOMPARE(view.FocusedPath(), focused);
+  }
+
+  // Shift and Ctrl select several rows, and F8 gets them all in list order.
+  void severalRowsAreSelectedWithShiftAndCtrl() {
+    FilledResultList list(QSize(900, 400));
+    list.Fill(6);
+    CLanoramaView& view = list.view();
+    QCOMPARE(view.selectionMode(), QAbstractItemView::ExtendedSelection);
+    auto clickRow = [&](int row, Qt::KeyboardModifiers modifiers) {
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, view.visualRect(view.model().index(row, 1)).center());
+    };
+    clickRow(1, {});
+    clickRow(3, Qt::ShiftModifier);
+    QCOMPARE(FilledResultList::Names(view.SelectedPaths()),
+             QStringList({"Film 00001.avi", "Film 00002.avi", "Film 00003.avi"}));
+    clickRow(0, Qt::ControlModifier);
+    QCOMPARE(FilledResultList::Names(view.SelectedPaths()),
+             QStringList({"Film 00000.avi", "Film 00001.avi", "Film 00002.avi", "Film 00003.avi"}));
+    QCOMPARE(FilledResultList::Names({view.FocusedPath()}), QStringList{"Film 00000.avi"});  // F7's
+    clickRow(4, {});
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(FilledResultList::Names(view.SelectedPaths()), QStringList({"Film 00004.avi", "Film 00005.avi"}));
+    // Nothing selected: the focused row.
+    view.selectionModel()->clearSelection();
+    QCOMPARE(FilledResultList::Names(view.SelectedPaths()), QStringList{"Film 00005.avi"});
+    view.setCurrentIndex(QModelIndex());
+    view.selectionModel()->clearSelection();
+    QVERIFY(view.SelectedPaths().empty());
+  }
+
+  // A new search empties the store before the list has taken its rows away: until then no row
+  // names a file, neither one of the old search nor one of the new.
+  void rowsOfAnEmptiedStoreNameNoFile() {
+    FilledResultList list(QSize(900, 400));
+    list.Fill(4);
+    CLanoramaView& view = list.view();
+    view.setFocus();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model().index(1, 1)).center());
+    QVERIFY(!view.FocusedPath().empty());
+    ResultStore& store = list.frame.doc().store();
+    store.ClearResults();
+    list.Add({"New 1.avi", "New 2.avi", "New 3.avi", "New 4.avi"});  // the next search's first host
+    QCOMPARE(view.model().rowCount(), 4);
+    QCOMPARE(view.FocusedPath(), std::string());
+    QVERIFY(view.SelectedPaths().empty());
+    QCOMPARE(view.model().index(1, 0).data(), QVariant());
+    QTest::keyClick(&view, Qt::Key_Insert);
+    QTest::keyClick(&view, Qt::Key_Space);
+    view.FindNext("New", FIND_DOWN);
+    view.SetFilter(QStringLiteral("new"));
+    view.SetFilter(QString());
+    bool anyMarked = false;
+    store.Read([&](const std::vector<FoundFile*>& records) {
+      for (const FoundFile* r : records) anyMarked = anyMarked || r->marked != 0;
+    });
+    QVERIFY(!anyMarked);
+    list.Publish();
+    QCOMPARE(view.model().index(0, 0).data().toString(), QStringLiteral("New 1"));
+    QVERIFY(view.SelectedPaths().empty() || view.FocusedPath().find("New") != std::string::npos);
+  }
+
+  // Keys move the focus and the selection together; Home and End go to the first and last row.
+  void keysCarryTheSelectionWithTheFocus_data() {
+    QTest::addColumn<QString>("keys");  // from row 2 of 40, one row selected
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::newRow("Down, Down") << "Down,Down" << 4 << QList<int>{4};
+    QTest::newRow("Up") << "Up" << 1 << QList<int>{1};
+    QTest::newRow("End") << "End" << 39 << QList<int>{39};
+    QTest::newRow("End, Home") << "End,Home" << 0 << QList<int>{0};
+    QTest::newRow("Ctrl+End, Ctrl+Home") << "Ctrl+End,Ctrl+Home" << 0 << QList<int>{0};
+    QTest::newRow("Shift+End") << "Down,Shift+End" << 39 << [] { QList<int> r; for (int i = 3; i < 40; ++i) r << i; return r; }();
+    QTest::newRow("Shift+Down twice") << "Shift+Down,Shift+Down" << 4 << QList<int>{2, 3, 4};
+    QTest::newRow("Shift+Home") << "Shift+Home" << 0 << QList<int>{0, 1, 2};
+    QTest::newRow("Ctrl+Down: the focus alone") << "Ctrl+Down" << 3 << QList<int>{2};
+    QTest::newRow("Insert, Insert") << "Ins,Ins" << 4 << QList<int>{4};
+    QTest::newRow("End, Insert: stays on the last row") << "End,Ins" << 39 << QList<int>{39};
+    QTest::newRow("Right: no other row") << "Right" << 2 << QList<int>{2};
+  }
+  void keysCarryTheSelectionWithTheFocus() {
+    QFETCH(QString, keys);
+    QFETCH(int, focused);
+    QFETCH(QList<int>, selected);
+    FilledResultList list(QSize(900, 400));
+    list.Fill(40);
+    CLanoramaView& view = list.view();
+    view.setFocus();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model().index(2, 1)).center());
+    for (const QString& key : keys.split(',')) {
+      const QKeyCombination combination = QKeySequence(key)[0];
+      QTest::keyClick(&view, combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(view.currentIndex().row(), focused);
+    QList<int> rows;
+    for (const QModelIndex& index : view.selectionModel()->selectedRows()) rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(rows, selected);
+    QVERIFY(view.viewport()->rect().intersects(view.visualRect(view.currentIndex())));
+  }
+
+  // The focused row is framed across every column; in SelfDraw the selected rows keep the
+  // highlight while the list has the focus, a marked one in dark red, and odd rows are shaded.
+  void theFocusedRowIsFramedWholeAndSelectedRowsStayHighlighted() {
+    FilledResultList list(QSize(900, 300), "SelfDraw");
+    list.Fill(6);
+    CLanoramaView& view = list.view();
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    view.model().ToggleMark(2);
+    view.model().ToggleMark(4);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model().index(1, 1)).center());
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);  // rows 1 and 2 selected
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);  // the focus alone on row 3
+    QCOMPARE(view.currentIndex().row(), 3);
+    const QImage picture = view.viewport()->grab().toImage();
+    const QPalette palette = view.palette();
+    // Right of the texts, inside each row.
+    auto colourOf = [&](int row) {
+      const int y = view.rowViewportPosition(row) + view.rowHeight(row) / 2;
+      return QColor(picture.pixel(view.viewport()->width() - 8, y));
+    };
+    QCOMPARE(colourOf(1), palette.color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(colourOf(2), SelfDrawDelegate::MarkedHighlight());
+    QCOMPARE(colourOf(4), palette.color(QPalette::Base));  // marked: red text, plain ground
+    QCOMPARE(colourOf(5), SelfDrawDelegate::ShadedRowColor(palette.color(QPalette::Base)));
+    // The frame: from the first pixel of the row to the last column's end.
+    const int top = view.rowViewportPosition(3);
+    const int right = std::min(view.viewport()->width(), view.horizontalHeader()->length()) - 1;
+    const QColor frame = palette.color(QPalette::Highlight);
+    for (QPoint at : {QPoint(0, top + 4), QPoint(right, top + 4), QPoint(right / 2, top),
+                      QPoint(right - 3, top + view.rowHeight(3) - 1)}) {
+      QVERIFY2(QColor(picture.pixel(at)) == frame, qPrintable(QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y())));
+    }
+    Screenshot(list.frame, "result-list-selfdraw-selection-and-focus");
+  }
+
+  // The filter shows the rows whose name holds every word, whatever the case (Cyrillic too);
+  // the folders above a file do not count.
+  void theFilterShowsTheNamesHoldingEveryWord_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList all = {"The Matrix.avi", "MATRIX Reloaded.mkv", "Фильм ЁЖИК.avi", "ёжик в тумане.mkv",
+                             "Other.avi", "Кино"};
+    QTest::newRow("none") << "" << all;
+    QTest::newRow("blanks") << "   " << all;
+    QTest::newRow("a word, any case") << "matrix" << QStringList{"The Matrix.avi", "MATRIX Reloaded.mkv"};
+    QTest::newRow("two words") << "MATRIX  reloaded" << QStringList{"MATRIX Reloaded.mkv"};
+    QTest::newRow("words in any order") << "reloaded matrix" << QStringList{"MATRIX Reloaded.mkv"};
+    QTest::newRow("Cyrillic, both cases") << "ёжик" << QStringList{"Фильм ЁЖИК.avi", "ёжик в тумане.mkv"};
+    QTest::newRow("Cyrillic capitals") << "ФИЛЬМ" << QStringList{"Фильм ЁЖИК.avi"};
+    QTest::newRow("a share's name") << "кино" << QStringList{"Кино"};
+    QTest::newRow("the extension") << ".MKV" << QStringList{"MATRIX Reloaded.mkv", "ёжик в тумане.mkv"};
+    QTest::newRow("not the folder") << "films" << QStringList{};
+    QTest::newRow("no name holds both") << "matrix ёжик" << QStringList{};
+  }
+  void theFilterShowsTheNamesHoldingEveryWord() {
+    QFETCH(QString, words);
+    QFETCH(QStringList, shown);
+    FilledResultList list(QSize(900, 300));
+    CLanoramaView& view = list.view();
+    QAbstractItemModelTester tester(&view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ResultStore& store = list.frame.doc().store();
+    store.ClearResults();
+    list.Add({"The Matrix.avi", "MATRIX Reloaded.mkv", "Фильм ЁЖИК.avi", "ёжик в тумане.mkv"});
+    store.MergeSorted({MakeFileRecord(store.pool(), "\\\\FILMBOX\\matrix\\Other.avi", 1, 0),
+                       MakeShareRecord(store.pool(), "\\\\FILMBOX\\Кино", "films")});
+    list.Publish();
+    QSignalSpy changes(&view, &CLanoramaView::shownRowsChanged);
+    view.SetFilter(words);
+    QStringList names;
+    for (int row = 0; row < view.model().rowCount(); ++row) names << FilledResultList::Names({view.model().PathOf(row)});
+    names.sort();
+    shown.sort();
+    QCOMPARE(names, shown);
+    QCOMPARE(view.shownRows(), size_t(shown.size()));
+    QCOMPARE(view.foundRows(), size_t(6));
+    QCOMPARE(changes.size(), shown.size() == 6 ? 0 : 1);
+  }
+
+  // The filter holds while a search adds rows and for the next search; typing on narrows the
+  // rows shown as a fresh filter would, and the selection stays on its files throughout.
+  void theFilterHoldsWhileRowsComeIn() {
+    FilledResultList list(QSize(900, 300));
+    CLanoramaView& view = list.view();
+    QAbstractItemModelTester tester(&view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.frame.doc().store().ClearResults();
+    list.Add({"Alien.avi", "Matrix.avi", "Brazil.avi"});
+    list.Publish();
+    QSignalSpy changes(&view, &CLanoramaView::shownRowsChanged);
+    view.SetFilter(QStringLiteral("ma"));
+    QCOMPARE(view.shownRows(), size_t(1));
+    QCOMPARE(changes.size(), 1);
+    view.setCurrentIndex(view.model().index(0, 0));
+    list.Add({"Matrix Reloaded.avi", "Casablanca.avi", "Amadeus.avi"});
+    list.Publish();
+    QCOMPARE(view.shownRows(), size_t(3));  // Amadeus, Matrix, Matrix Reloaded
+    QCOMPARE(view.foundRows(), size_t(6));
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(FilledResultList::Names(view.SelectedPaths()), QStringList{"Matrix.avi"});
+    // Typing on: the rows a filter of the whole text would show.
+    for (const char* typed : {"mat", "matr", "matrix r", "matrix", "m", "ma", ""}) {
+      view.SetFilter(QString::fromUtf8(typed));
+      QStringList shownNow;
+      for (int row = 0; row < view.model().rowCount(); ++row) shownNow << FilledResultList::Names({view.model().PathOf(row)});
+      QStringList expected;
+      for (const char* name : {"Alien.avi", "Amadeus.avi", "Brazil.avi", "Casablanca.avi", "Matrix Reloaded.avi", "Matrix.avi"}) {
+        bool all = true;
+        for (const QString& word : QString::fromUtf8(typed).split(' ', Qt::SkipEmptyParts)) {
+          all = all && QString::fromUtf8(name).contains(word, Qt::CaseInsensitive);
+        }
+        if (all) expected << QString::fromUtf8(name);
+      }
+      shownNow.sort();
+      QCOMPARE(shownNow, expected);
+      if (shownNow.contains("Matrix.avi")) QCOMPARE(FilledResultList::Names({view.FocusedPath()}), QStringList{"Matrix.avi"});
+    }
+    view.SetFilter(QStringLiteral("matrix"));
+    Screenshot(list.frame, "result-list-filtered");
+    // The next search: the same filter over its rows.
+    list.frame.doc().store().ClearResults();
+    view.StartRefresh();
+    view.StopRefresh();
+    QCOMPARE(view.shownRows(), size_t(0));
+    list.Add({"Matrix Revolutions.avi", "Solaris.avi"});
+    list.Publish();
+    QCOMPARE(view.filter(), QStringLiteral("matrix"));
+    QCOMPARE(view.shownRows(), size_t(1));
+    QCOMPARE(view.foundRows(), size_t(2));
   }
 };
 
