@@ -1,6 +1,9 @@
 #include "lanorama/ui/CPanWnd.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -98,6 +101,13 @@ CPanWnd* CPanWnd::Start(QAbstractItemView& list) {
   marker->raise();
   marker->activateWindow();
   marker->grabMouse();
+  // A window manager may give the marker neither the mouse nor the focus: the press that ends
+  // it can reach any window, and only the program's state tells of a switch elsewhere.
+  qApp->installEventFilter(marker);
+  connect(qApp, &QGuiApplication::applicationStateChanged, marker, [marker](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) marker->End();
+  });
+  connect(qApp, &QGuiApplication::focusWindowChanged, marker, &CPanWnd::FocusWindowChanged);
   marker->timer_.start();
   return marker;
 }
@@ -155,6 +165,8 @@ void CPanWnd::ScrollBy(PanDirection direction, int steps) {
 void CPanWnd::End() {
   if (ended_) return;
   ended_ = true;
+  qApp->removeEventFilter(this);
+  disconnect(qApp, nullptr, this, nullptr);
   timer_.stop();
   releaseMouse();
   if (cursorShown_) QGuiApplication::restoreOverrideCursor();
@@ -175,6 +187,36 @@ void CPanWnd::mousePressEvent(QMouseEvent* event) {
   // The marker holds the mouse: the middle button ends it, the others do nothing.
   event->accept();
   if (event->button() == Qt::MiddleButton) End();
+}
+
+bool CPanWnd::eventFilter(QObject* watched, QEvent* event) {
+  if (ended_) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton) break;
+      End();
+      return true;  // a press that ends the marker starts no other
+    case QEvent::ShortcutOverride:
+      // Escape ends the marker and nothing else (no command bound to it runs).
+      if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) break;
+      event->accept();
+      return true;
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) break;
+      End();
+      return true;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CPanWnd::FocusWindowChanged(QWindow* window) {
+  // The marker's own window and the list's may hold the focus; any other, or none, ends it.
+  if (window == nullptr || (window != windowHandle() && (list_ == nullptr || window != list_->window()->windowHandle()))) {
+    End();
+  }
 }
 
 void CPanWnd::changeEvent(QEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // Scrolling the result list by moving the mouse: a middle click in the list puts a small round
 // marker under the pointer, and while the pointer is away from it the list scrolls that way,
-// faster the farther. The marker lives until the next middle click or until it loses the focus.
+// faster the farther. The marker lives until the next middle click anywhere in the program,
+// Escape, or until the program loses the focus.
 
 #include <QAbstractItemView>
 #include <QPixmap>
@@ -58,11 +59,15 @@ class CPanWnd : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // While the marker is up: a middle press or Escape meant for any window of the program ends it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   explicit CPanWnd(QAbstractItemView& list);
   void ScrollBy(PanDirection direction, int steps);
   void ShowCursor(PanDirection direction);
+  // Another window (of this program or another) took the focus.
+  void FocusWindowChanged(QWindow* window);
 
   static QPointer<CPanWnd> active_;  // one at a time
   QPointer<QAbstractItemView> list_;

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -309,6 +310,50 @@ class PanScrollTest : public QObject {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
     QTRY_VERIFY(s.marker.isNull());
+  }
+
+  // Under a window manager the marker may hold neither the mouse nor the focus: a middle press
+  // on any window of the program, Escape, or another program taking the focus ends it too.
+  void anyMiddleClickEscapeOrAnotherProgramEndsIt_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("middle click on another window") << "other window";
+    QTest::newRow("middle click on the list, past the marker") << "list";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("another program takes the focus") << "inactive";
+  }
+  void anyMiddleClickEscapeOrAnotherProgramEndsIt() {
+    QFETCH(QString, how);
+    Scrolling s(kNarrow, 300);
+    QVERIFY(s.marker);
+    s.TickAt(QPoint(0, 20));
+    // A command on Escape must not run: the key ends the scrolling and nothing else.
+    int escapes = 0;
+    QAction escape(&s.list.frame);
+    escape.setShortcut(Qt::Key_Escape);
+    s.list.frame.addAction(&escape);
+    connect(&escape, &QAction::triggered, [&] { ++escapes; });
+    QWidget other;
+    other.setAccessibleName(QStringLiteral("another window"));
+    if (how == "other window") {
+      other.show();
+      QTest::mouseClick(&other, Qt::MiddleButton, {}, QPoint(5, 5));
+    } else if (how == "list") {
+      QTest::mouseClick(s.list.view().viewport(), Qt::MiddleButton, {}, QPoint(150, 150));
+    } else if (how == "Escape") {
+      QTest::keyClick(&s.list.view(), Qt::Key_Escape);
+    } else {
+      // What the platform says when the user switches to another program.
+      emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    }
+    QCOMPARE(ShownMarker(), nullptr);  // and none started anew
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    QCOMPARE(escapes, 0);
+    QTRY_VERIFY(s.marker.isNull());
+    // The press that ended it went no further; the next one starts anew.
+    MiddleClick(s.list.view(), QPoint(100, 60));
+    s.marker = ShownMarker();
+    QVERIFY(s.marker);
   }
 
   void theListClosingUnderItEndsIt() {
