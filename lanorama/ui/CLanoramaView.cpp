@@ -89,14 +89,19 @@ void CLanoramaView::AfterColumnsChanged() {
 
 void CLanoramaView::SetShowModified(bool show) {
   if (show == model_.showModified()) return;
-  const int stretchWidth = stretchColumn_ >= 0 ? columnWidth(stretchColumn_) : 0;
   model_.SetShowModified(show);
   const std::vector<int>& columns = model_.columns();
   if (show && columns.size() > model_.setColumnCount()) {
     const int added = static_cast<int>(columns.size()) - 1;
     setColumnWidth(added, DefaultColumnWidth(columns.back()));
-    // The stretch column makes room for it where it can.
-    if (stretchColumn_ >= 0) setColumnWidth(stretchColumn_, std::max(kColumns[COL_FULL_NAME].width, stretchWidth - columnWidth(added)));
+    // The stretch column makes room for it, down to its width in the table.
+    if (stretchColumn_ >= 0) {
+      int others = 0;
+      for (int i = 0; i < model_.columnCount(); ++i) {
+        if (i != stretchColumn_) others += columnWidth(i);
+      }
+      setColumnWidth(stretchColumn_, std::max(kColumns[COL_FULL_NAME].width, viewport()->width() - others - 1));
+    }
   }
   FitStretchColumn();
   ShowSortIndicator();
@@ -123,13 +128,15 @@ void CLanoramaView::ShowSortIndicator() {
 
 int CLanoramaView::DefaultColumnWidth(int columnId) {
   const int width = kColumns[static_cast<size_t>(columnId)].width;
-  if (columnId != COL_SIZE) return width;
+  if (columnId != COL_SIZE && columnId != COL_MODIFIED) return width;
   // The table's width held a 32-bit size in the original small font. Sizes are 64 bits here and
   // must show whole: the column is as wide as the widest of them needs in this list's font.
+  // Times likewise.
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   option.features |= QStyleOptionViewItem::HasDisplay;
-  option.text = QString::number(std::numeric_limits<uint64_t>::max());
+  option.text = columnId == COL_SIZE ? QString::number(std::numeric_limits<uint64_t>::max())
+                                     : QStringLiteral("8888-88-88 88:88");
   const QSize needed = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
   return std::max(width, needed.width() + (showGrid() ? 1 : 0));  // a cell gives its grid line
 }

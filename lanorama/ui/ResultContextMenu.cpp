@@ -47,6 +47,11 @@ ResultContextMenu::ResultContextMenu(const std::string& path, bool shareRow, Sta
   addSeparator();
   connect(AddItem(this, "copy path", QStringLiteral("&Copy Path")), &QAction::triggered, this,
           [path] { QGuiApplication::clipboard()->setText(QString::fromStdString(path)); });
+  if (IsNetworkPath(path)) {
+    // The address other programs take (a file manager, a player, a browser).
+    connect(AddItem(this, "copy url", QStringLiteral("Copy smb:// &URL")), &QAction::triggered, this,
+            [target] { QGuiApplication::clipboard()->setText(QString::fromStdString(target)); });
+  }
   addSeparator();
   QMenu* sendTo = addMenu(QStringLiteral("Se&nd To"));
   sendTo->menuAction()->setObjectName(QStringLiteral("send to"));

@@ -1,7 +1,7 @@
 #pragma once
 // The context menu of one result: Open, Open With (the applications whose desktop entries take
-// the file's type, guessed from its name only), Open Containing Folder, Copy Path, and Send To
-// the two copiers.
+// the file's type, guessed from its name only), Open Containing Folder, Copy Path (and Copy
+// smb:// URL for a network path), and Send To the two copiers.
 
 #include <QMenu>
 #include <string>

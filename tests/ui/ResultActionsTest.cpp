@@ -288,8 +288,8 @@ class ResultActionsTest : public QObject {
     QVERIFY(menu != nullptr);
     QStringList texts;
     for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(texts, QStringList({"&Open", "Open &With", "Open Containing &Folder", "-", "&Copy Path", "-",
-                                 "Se&nd To"}));
+    QCOMPARE(texts, QStringList({"&Open", "Open &With", "Open Containing &Folder", "-", "&Copy Path",
+                                 "Copy smb:// &URL", "-", "Se&nd To"}));
     QMenu* openWith = Item(menu, "open with")->menu();
     QStringList applications;
     for (QAction* a : openWith->actions()) applications << a->text();
@@ -337,6 +337,11 @@ class ResultActionsTest : public QObject {
     QGuiApplication::clipboard()->clear();
     Item(menu, "copy path")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), kFileUnc);
+    menu->close();
+    menu = openMenu();
+    QVERIFY(menu != nullptr);
+    Item(menu, "copy url")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), kFileUrl);
     menu->close();
   }
 
