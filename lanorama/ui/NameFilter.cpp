@@ -34,11 +34,34 @@ bool NameFilter::Narrows(const NameFilter& other) const {
 }
 
 std::string NameFilter::Fold(std::string_view utf8) {
-  // Most names are ASCII: those need no trip through ICU.
+  // Most names are Latin or Russian: those need no trip through ICU, whose lower case they
+  // take here byte by byte (capitals U+0400 to U+042F are two bytes, as their small letters).
   std::string out(utf8);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) >= 0x80) return ToLowerUtf8(utf8);
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c < 0x80) {
+      if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+      continue;
+    }
+    const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+    if (c == 0xD1 && next >= 0x80 && next <= 0xBF) {  // U+0440 to U+047F: small letters and
+      if (next <= 0x9F) {                             // up to U+045F, no more
+        ++i;
+        continue;
+      }
+      return ToLowerUtf8(utf8);
+    }
+    if (c != 0xD0 || next < 0x80 || next > 0xBF) return ToLowerUtf8(utf8);
+    if (next <= 0x8F) {  // U+0400 to U+040F: Ѐ to Џ, small letters U+0450 to U+045F
+      out[i] = static_cast<char>(0xD1);
+      out[i + 1] = static_cast<char>(next + 0x10);
+    } else if (next <= 0x9F) {  // А to П
+      out[i + 1] = static_cast<char>(next + 0x20);
+    } else if (next <= 0xAF) {  // Р to Я, small letters U+0440 to U+044F
+      out[i] = static_cast<char>(0xD1);
+      out[i + 1] = static_cast<char>(next - 0x20);
+    }
+    ++i;
   }
   return out;
 }
@@ -55,6 +78,11 @@ uint32_t FoldedNames::Of(const FoundFile& record) {
     text_ += '\0';
   }
   return it->second;
+}
+
+void FoldedNames::Reserve(size_t records) {
+  at_.reserve(records);
+  text_.reserve(records * 32);
 }
 
 void FoldedNames::Clear() {

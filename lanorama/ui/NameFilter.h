@@ -42,6 +42,8 @@ class FoldedNames {
   uint32_t Of(const FoundFile& record);
   std::string_view At(uint32_t at) const { return std::string_view(text_.data() + at); }
   void Clear();
+  // Room for this many records' names without growing.
+  void Reserve(size_t records);
 
  private:
   std::unordered_map<const FoundFile*, uint32_t> at_;

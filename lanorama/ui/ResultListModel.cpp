@@ -128,6 +128,7 @@ void ResultListModel::Refilter(bool narrowing) {
     if (nameOf_.size() != all_.size()) {
       // Names of records seen before are folded already.
       nameOf_.resize(all_.size());
+      names_.Reserve(all_.size());
       for (size_t i = 0; i < all_.size(); ++i) nameOf_[i] = names_.Of(*all_[i]);
     }
     auto consider = [&](uint32_t i) {

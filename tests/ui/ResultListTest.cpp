@@ -15,7 +15,9 @@
 #include "LanoramaTestNetwork.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CMainFrame.h"
+#include "common/text/Text.h"
 #include "lanorama/ui/FindInList.h"
+#include "lanorama/ui/NameFilter.h"
 #include "lanorama/ui/SelfDrawDelegate.h"
 #include "tests/ui/Screenshot.h"
 
@@ -633,6 +635,24 @@ class ResultListTest : public QObject {
     QCOMPARE(view.filter(), QStringLiteral("matrix"));
     QCOMPARE(view.shownRows(), size_t(1));
     QCOMPARE(view.foundRows(), size_t(2));
+  }
+
+  // Names are lower-cased without ICU where they are Latin or Russian: as ICU would.
+  void namesFoldAsIcuLowersThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Latin") << "The MATRIX (1999) [x264].AVI";
+    QTest::newRow("Russian capitals") << "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+    QTest::newRow("Russian small letters") << "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+    QTest::newRow("Ukrainian, Serbian, Belarusian") << "ЄІЇҐЂЃЅЈЉЊЋЌЍЎЏЀ єіїґђѓѕјљњћќѝўџѐ";
+    QTest::newRow("old Cyrillic") << "ѠѡѢѣ Фильм";
+    QTest::newRow("Greek") << "ΣΊΣΥΦΟΣ";
+    QTest::newRow("German") << "STRAẞE Straße";
+    QTest::newRow("a cut sequence") << QString::fromUtf8("Фильм\xD0");
+  }
+  void namesFoldAsIcuLowersThem() {
+    QFETCH(QString, name);
+    const std::string utf8 = name.toStdString();
+    QCOMPARE(QString::fromStdString(NameFilter::Fold(utf8)), QString::fromStdString(lan::ToLowerUtf8(utf8)));
   }
 };
 
