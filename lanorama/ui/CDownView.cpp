@@ -8,6 +8,8 @@ namespace lan::lanorama {
 CDownView::CDownView(bool gridLines, QWidget* parent) : QTableView(parent), model_(0, 4) {
   setObjectName(QStringLiteral("CDownView"));
   setAccessibleName(QStringLiteral("Download"));
+  // What the empty list paints, for those who do not see it.
+  setAccessibleDescription(QStringLiteral("Nothing to Copy"));
   const struct { const char* header; int width; } columns[] = {
       {"File Name", 160}, {"%", 40}, {"Speed", 80}, {"Destination", 180}};
   for (int i = 0; i < 4; ++i) {

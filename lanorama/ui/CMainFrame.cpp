@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -93,6 +94,12 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> 
   views_->addWidget(view_);
   setCentralWidget(views_);
   connect(view_, &CLanoramaView::statusText, this, &CMainFrame::SetStatusText);
+  connect(filterBox_, &QLineEdit::textChanged, this, [this](const QString& words) { view_->SetFilter(words); });
+  connect(view_, &CLanoramaView::shownRowsChanged, this, [this] { ShowStatus(); });
+  connect(Command(ID_VIEW_MODIFIED_COLUMN), &QAction::toggled, view_, &CLanoramaView::SetShowModified);
+  connect(Command(ID_VIEW_HUMAN_SIZES), &QAction::toggled, view_, &CLanoramaView::SetHumanSizes);
+  Command(ID_VIEW_MODIFIED_COLUMN)->setChecked(showModified_);
+  Command(ID_VIEW_HUMAN_SIZES)->setChecked(humanSizes_);
 
   statusBar()->setObjectName(Id(BAR_STATUS));
   statusBar()->setAccessibleName(QStringLiteral("Status Bar"));
@@ -116,9 +123,11 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> 
       // The screen it was saved on may be gone, or smaller now: the window stays on one.
       QList<QRect> areas;
       for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
-      const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-      const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-      setGeometry(FitOnScreen(placement->normal, areas, QMargins(border, titleBar + border, border, border)));
+      // The window manager's frame is not known before the window is shown: room is left for
+      // a generous one.
+      const int titleBar = std::max(32, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+      const int border = std::max(8, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+      setGeometry(FitOnScreen(placement->normal, areas, QMargins(border, titleBar, border, border)));
       if (placement->showCommand == WindowPlacement::SHOW_MAXIMIZED) {
         setWindowState(windowState() | Qt::WindowMaximized);
       }
@@ -209,13 +218,21 @@ void CMainFrame::BuildCommands() {
   // F9 is shown but not bound.
   connect(AddCommand(ID_VIEW_OPTIONS, "&Options\tF9"), &QAction::triggered, this,
           [this] { Options(); });
+  // How the list shows its files; kept in the settings.
+  for (auto [id, text] : {std::pair{ID_VIEW_MODIFIED_COLUMN, "Modified Colum&n"},
+                          {ID_VIEW_HUMAN_SIZES, "Si&zes as 1.4 GB"}}) {
+    AddCommand(id, text)->setCheckable(true);
+  }
   QAction* find = AddCommand(ID_FIND, "Find now\tF5", {K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_R)});
   connect(find, &QAction::triggered, this, &CMainFrame::Find);
 
   connect(AddCommand(ID_BLOCKMULE, "&Tinkerby Blockmule\tF7", {K(Qt::Key_F7)}), &QAction::triggered,
           this, [this] { StartCopier("Blockmule"); });
+  // Fetchwise takes every selected file at once; Blockmule the focused one.
   connect(AddCommand(ID_FETCHWISE, "&Sorrelby Fetchwise\tF8", {K(Qt::Key_F8)}), &QAction::triggered,
-          this, [this] { StartCopier("Fetchwise"); });
+          this, [this] {
+            if (shownView_ == VIEW_RESULTS) StartCopier("Fetchwise", view_->SelectedPaths());
+          });
   connect(AddCommand(ID_TOTAL_COMMANDER, "Total &Commander\tF4", {K(Qt::Key_F4)}), &QAction::triggered, this,
           [this] {
             if (shownView_ == VIEW_RESULTS) actions_->ShowFolder();
@@ -294,7 +311,7 @@ void CMainFrame::BuildMenus(QMenuBar* menuBar) {
   QMenu* view = menuBar->addMenu(QStringLiteral("&View"));
   add(view, {ID_VIEW_TOOLBAR, ID_VIEW_ADDRESS_BAR, ID_VIEW_SWITCH_BAR, ID_VIEW_STATUS_BAR,
              ID_VIEW_LOCK_TOOLBARS, 0, ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST,
-             ID_VIEW_DETAILS, 0, ID_VIEW_OPTIONS, ID_FIND});
+             ID_VIEW_DETAILS, 0, ID_VIEW_MODIFIED_COLUMN, ID_VIEW_HUMAN_SIZES, 0, ID_VIEW_OPTIONS, ID_FIND});
   // Check marks follow the bars, however they were shown or hidden.
   connect(view, &QMenu::aboutToShow, this, [this] {
     const std::pair<int, QWidget*> bars[] = {{ID_VIEW_TOOLBAR, bands_[1]},
@@ -389,6 +406,15 @@ void CMainFrame::BuildBands(QMenuBar* menuBar) {
   schemeLabel->hide();
   address->addWidget(schemeBox_);
   address->addAction(Command(ID_FIND));
+  address->addSeparator();
+  filterBox_ = new QLineEdit(address);
+  filterBox_->setObjectName(Id(CONTROL_FILTER_BOX));
+  filterBox_->setPlaceholderText(QStringLiteral("Filter by name"));
+  filterBox_->setAccessibleName(QStringLiteral("Filter"));
+  filterBox_->setAccessibleDescription(QStringLiteral("Shows only the files whose names hold every word typed"));
+  filterBox_->setClearButtonEnabled(true);
+  filterBox_->setMaximumWidth(240);
+  address->addWidget(filterBox_);
 
   QToolBar* switches = band(3, BAR_SWITCH, QStringLiteral("Switch Bar"));
   switches->addAction(Command(ID_WINDOW_FILE_LIST));
@@ -418,6 +444,8 @@ void CMainFrame::ReadSettings() {
   const std::string last = settings_.ReadString(kSettingsKey, "LastShemeName").value_or("");
   lastSchemeName_ = QString::fromStdString(last.substr(0, kSchemeNameBytes - 1));
   gridMode_ = GridModeFromSetting(settings_.ReadString(kSettingsKey, "ShowGrig").value_or(""));
+  showModified_ = settings_.ReadDword(kSettingsKey, "ShowModified").value_or(0) != 0;
+  humanSizes_ = settings_.ReadDword(kSettingsKey, "ReadableSizes").value_or(0) != 0;
 }
 
 void CMainFrame::SaveSettings() {
@@ -430,6 +458,8 @@ void CMainFrame::SaveSettings() {
   settings_.WriteBytes(kSettingsKey, "WindowPos", placement.ToBytes());
   settings_.WriteString(kSettingsKey, "LastShemeName",
                         schemeBox_->currentText().left(kSchemeNameBytes - 1).toStdString());
+  settings_.WriteDword(kSettingsKey, "ShowModified", view_->showModified() ? 1 : 0);
+  settings_.WriteDword(kSettingsKey, "ReadableSizes", view_->humanSizes() ? 1 : 0);
   settings_.CreateKey(kRebarStateKey);
   settings_.WriteString(kRebarStateKey, kRebarStateValue, FormatRebarState(BandStates()));
 }
@@ -460,6 +490,17 @@ void CMainFrame::LockToolbars(bool locked) {
 }
 
 void CMainFrame::SetStatusText(const QString& text) {
+  statusBase_ = text;
+  ShowStatus();
+}
+
+void CMainFrame::ShowStatus() {
+  if (statusPane_ == nullptr) return;  // not built yet
+  QString text = statusBase_;
+  // With a filter, the line says how many of the files found it shows.
+  if (view_ != nullptr && !filterBox_->text().trimmed().isEmpty()) {
+    text += QStringLiteral(" \u2014 %1 of %2 shown").arg(view_->shownRows()).arg(view_->foundRows());
+  }
   // While a search runs, the hosts it still waits for are named where the pointer rests.
   const QString running = doc_->searching() ? RunningHostsText(doc_->runningHosts()) : QString();
   statusPane_->setToolTip(running.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(running.toHtmlEscaped()));
@@ -606,8 +647,14 @@ void CMainFrame::StartCopier(const char* name) {
 }
 
 void CMainFrame::StartCopier(const char* name, const std::string& path) {
+  StartCopier(name, path.empty() ? std::vector<std::string>{} : std::vector<std::string>{path});
+}
+
+void CMainFrame::StartCopier(const char* name, const std::vector<std::string>& paths) {
   std::vector<std::string> arguments;
-  if (!path.empty()) arguments.push_back(path);  // one argument, blanks and all
+  for (const std::string& path : paths) {
+    if (!path.empty()) arguments.push_back(path);  // one argument each, blanks and all
+  }
   const QString program = programFolder_ + QStringLiteral("/Utils/") + QString::fromUtf8(name);
   // A copier that is not there is not reported.
   StartProgram(program.toStdString(), arguments);

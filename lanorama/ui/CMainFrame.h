@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -52,6 +53,7 @@ class CMainFrame : public QMainWindow {
   QAction* Command(int id) const;
   QToolBar* Band(int index) const { return bands_[static_cast<size_t>(index)]; }
   QComboBox& schemeBox() { return *schemeBox_; }
+  QLineEdit& filterBox() { return *filterBox_; }
   QString statusText() const { return statusPane_->text(); }
   int shownView() const { return shownView_; }
   // "N hosts not searched — details" after a search that missed some; hidden otherwise.
@@ -108,6 +110,9 @@ class CMainFrame : public QMainWindow {
   void SearchInList();
   void StartCopier(const char* name);
   void StartCopier(const char* name, const std::string& path);
+  void StartCopier(const char* name, const std::vector<std::string>& paths);
+  // The status text with what the filter shows of it.
+  void ShowStatus();
   void PutBackFindButton();
   void SetFindButton(const QString& text, const QIcon& icon);
 
@@ -123,6 +128,10 @@ class CMainFrame : public QMainWindow {
   QComboBox* schemeBox_ = nullptr;
   QLabel* statusPane_ = nullptr;
   QPushButton* skippedNotice_ = nullptr;
+  QLineEdit* filterBox_ = nullptr;
+  QString statusBase_;  // the last status text, before the filter's count
+  bool showModified_ = false;
+  bool humanSizes_ = false;
   QAction* stopInList_ = nullptr;
   QStackedWidget* views_ = nullptr;
   CLanoramaView* view_ = nullptr;

@@ -39,6 +39,9 @@ enum CommandId {
   ID_NEXT_VIEW = 32814,
   ID_MARK = 32813,
   ID_UNUSED_CTRL_D = 32812,
+  // The window's own additions.
+  ID_VIEW_MODIFIED_COLUMN = 32830,
+  ID_VIEW_HUMAN_SIZES = 32831,
 };
 
 // Bars, their bands and controls.
@@ -49,6 +52,7 @@ enum BarId {
   BAR_SWITCH = 59493,
   BAR_STATUS = 59393,
   CONTROL_SCHEME_COMBO = 2000,
+  CONTROL_FILTER_BOX = 2001,
 };
 
 // View numbers (the download view is number 2; 1 is never used).

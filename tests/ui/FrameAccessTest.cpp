@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -14,7 +16,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "FilledResultList.h"
 #include "LanoramaTestNetwork.h"
+#include "RecordingCopier.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CFindInListDialog.h"
 #include "lanorama/ui/CMainFrame.h"
@@ -196,6 +200,70 @@ class FrameAccessTest : public QObject {
     }
     box.setCurrentText(QStringLiteral("Install Sharing"));
     Screenshot(*frame.Band(2), "address-bar-longest-scheme");
+  }
+
+  void theFilterBoxNarrowsTheListAndTheStatusCounts() {
+    FilledResultList list(QSize(900, 500));
+    list.Add({"Matrix.avi", "Matrix Reloaded.avi", "Солярис.avi", "Alien.avi"});
+    list.Publish();
+    list.frame.SetStatusText(QStringLiteral("Search complete. 4 files found in 1 sec."));
+    QLineEdit& filter = list.frame.filterBox();
+    QCOMPARE(filter.accessibleName(), QStringLiteral("Filter"));
+    filter.setFocus();
+    QTest::keyClicks(&filter, QStringLiteral("matrix"));
+    QCOMPARE(list.view().model().rowCount(), 2);
+    QCOMPARE(list.frame.statusText(), QStringLiteral("Search complete. 4 files found in 1 sec. \u2014 2 of 4 shown"));
+    filter.clear();
+    filter.insert(QStringLiteral("СОЛЯ"));  // (QTest types ASCII only)
+    QCOMPARE(list.view().model().rowCount(), 1);
+    // More files arrive while the filter stands: it applies to them, and the count follows.
+    list.Add({"Solaris (Солярис 1972).avi", "Brazil.avi"});
+    list.Publish();
+    QCOMPARE(list.view().model().rowCount(), 2);
+    QVERIFY2(list.frame.statusText().endsWith(QStringLiteral("2 of 6 shown")), qPrintable(list.frame.statusText()));
+    Screenshot(list.frame, "main-window-filtered");
+    filter.clear();
+    QCOMPARE(list.view().model().rowCount(), 6);
+    QCOMPARE(list.frame.statusText(), QStringLiteral("Search complete. 4 files found in 1 sec."));
+  }
+
+  void theViewMenuChoicesAreKept() {
+    lan::MemorySettingsStore settings;
+    LanoramaTestNetwork network;
+    {
+      CMainFrame frame(settings, network);
+      QVERIFY(!frame.Command(ID_VIEW_MODIFIED_COLUMN)->isChecked());  // the plain list first
+      QVERIFY(!frame.Command(ID_VIEW_HUMAN_SIZES)->isChecked());
+      frame.Command(ID_VIEW_MODIFIED_COLUMN)->trigger();
+      frame.Command(ID_VIEW_HUMAN_SIZES)->trigger();
+      QVERIFY(frame.resultView().showModified() && frame.resultView().humanSizes());
+      frame.close();
+    }
+    CMainFrame again(settings, network);
+    QVERIFY(again.Command(ID_VIEW_MODIFIED_COLUMN)->isChecked());
+    QVERIFY(again.resultView().showModified() && again.resultView().humanSizes());
+  }
+
+  void f8HandsEverySelectedFileToOneFetchwiseAndF7TheFocusedOne() {
+    QTemporaryDir program;
+    WriteRecordingCopier(program.filePath(QStringLiteral("Utils/Fetchwise")));
+    WriteRecordingCopier(program.filePath(QStringLiteral("Utils/Blockmule")));
+    FilledResultList list(QSize(900, 500));
+    list.frame.SetProgramFolder(program.path());
+    list.Fill(6);
+    list.view().setFocus();
+    QTest::keyClick(&list.view(), Qt::Key_Home);
+    QTest::keyClick(&list.view(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&list.view(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&list.view(), Qt::Key_F8);
+    const QString fetchwise = program.filePath(QStringLiteral("Utils/Fetchwise"));
+    // The copiers take the list's own paths, one argument each.
+    QTRY_COMPARE(ArgumentsSeen(fetchwise), QStringList({"\\\\FILMBOX\\films\\Film 00000.avi",
+                                                       "\\\\FILMBOX\\films\\Film 00001.avi",
+                                                       "\\\\FILMBOX\\films\\Film 00002.avi"}));
+    QTest::keyClick(&list.view(), Qt::Key_F7);
+    QTRY_COMPARE(ArgumentsSeen(program.filePath(QStringLiteral("Utils/Blockmule"))),
+                 QStringList({"\\\\FILMBOX\\films\\Film 00002.avi"}));
   }
 
   void savedPlacementKeepsTheWindowOnTheScreen_data() {

@@ -185,7 +185,7 @@ class ResultListTest : public QObject {
     QCOMPARE(arrow(), std::pair(2, Qt::AscendingOrder));
   }
 
-  void f5DuringASearchDoesNothing() {
+  void f5DuringASearchStopsItWithoutTakingAnotherScheme() {
     Window w;
     w.network.Hold();
     QTest::keyClick(&w.frame.resultView(), Qt::Key_F5);
@@ -193,16 +193,15 @@ class ResultListTest : public QObject {
     QVERIFY(w.frame.doc().searching());
     QCOMPARE(FindButtonLabel(w.frame), QStringLiteral(" Stop"));
     QTRY_COMPARE(w.frame.statusText(), QStringLiteral("Retriving hosts' names. Please, wait..."));
-    // Another scheme and F5 again: neither the columns nor the search change.
+    Screenshot(w.frame, "main-window-during-search");
+    // Another scheme and F5 again: the search stops; neither the columns nor the scheme change.
     w.frame.schemeBox().setCurrentText(QStringLiteral("Film"));
     QTest::keyClick(&w.frame.resultView(), Qt::Key_F5);
-    QTest::keyClick(&w.frame.resultView(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(SearchDone(w.frame), kSearchTimeoutMs);
+    QVERIFY2(w.frame.statusText().startsWith(QStringLiteral("Search stopped. 0 files found in")),
+             qPrintable(w.frame.statusText()));
     QCOMPARE(Headers(w.frame.resultView().model()), QStringList({"Share Name", "Host Name", "Comment"}));
     QCOMPARE(w.frame.doc().scheme().scheme().name, std::string("All Sharing"));
-    Screenshot(w.frame, "main-window-during-search");
-    w.network.Open();
-    QTRY_VERIFY_WITH_TIMEOUT(SearchDone(w.frame), kSearchTimeoutMs);
-    QCOMPARE(CompletedCount(w.frame.statusText()), 5);
   }
 
   void f5WithTheDownloadViewShownSearchesIntoTheHiddenList() {
