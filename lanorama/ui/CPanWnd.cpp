@@ -97,9 +97,12 @@ CPanWnd* CPanWnd::Start(QAbstractItemView& list) {
   // Where the pointer really is (a platform may not let a program move it).
   marker->anchor_ = list.mapFromGlobal(QCursor::pos());
   marker->setGeometry(QRect(list.mapToGlobal(marker->anchor_), QSize(kWindowSize, kWindowSize)));
+  // The marker never takes the focus from the list's window: a window manager that hands it
+  // back would otherwise read as the focus going elsewhere. Escape reaches it through the
+  // program's event filter all the same.
+  marker->setAttribute(Qt::WA_ShowWithoutActivating);
   marker->show();
   marker->raise();
-  marker->activateWindow();
   marker->grabMouse();
   // A window manager may give the marker neither the mouse nor the focus: the press that ends
   // it can reach any window, and only the program's state tells of a switch elsewhere.
@@ -219,14 +222,5 @@ void CPanWnd::FocusWindowChanged(QWindow* window) {
   }
 }
 
-void CPanWnd::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange) return;
-  if (isActiveWindow()) {
-    wasActive_ = true;
-  } else if (wasActive_) {
-    End();  // the focus went elsewhere, another program perhaps
-  }
-}
 
 }  // namespace lan::lanorama

@@ -58,7 +58,6 @@ class CPanWnd : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void changeEvent(QEvent* event) override;
   // While the marker is up: a middle press or Escape meant for any window of the program ends it.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -78,7 +77,6 @@ class CPanWnd : public QWidget {
   bool horizontal_ = false;
   QPixmap marker_;
   std::optional<PanDirection> cursorShown_;
-  bool wasActive_ = false;
   bool ended_ = false;
 };
 
