@@ -396,7 +396,11 @@ void CLanoramaView::resizeEvent(QResizeEvent* event) {
 }
 
 void CLanoramaView::paintEvent(QPaintEvent* event) {
-  if (model_.published() == 0 && doc_.store().resultCount() == 0) {
+  // The hint painted on an empty list is told to screen readers as the list's description.
+  const bool empty = model_.published() == 0 && doc_.store().resultCount() == 0;
+  const QString hint = empty && !doc_.searching() ? QString::fromUtf8(kEmptyListText) : QString();
+  if (accessibleDescription() != hint) setAccessibleDescription(hint);
+  if (empty) {
     DrawEmptyListText();
     return;
   }

@@ -14,8 +14,15 @@ namespace lan::lanorama {
 
 namespace {
 
+// An item named by its text; a key after a tab is shown beside it (and works while the menu
+// is open), never read as part of its name.
 QAction* AddItem(QMenu* menu, const char* name, const QString& text) {
-  QAction* action = menu->addAction(text);
+  const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+  QAction* action = menu->addAction(tab < 0 ? text : text.left(tab));
+  if (tab >= 0) {
+    action->setShortcut(QKeySequence(text.mid(tab + 1)));
+    action->setShortcutContext(Qt::WidgetShortcut);
+  }
   action->setObjectName(QString::fromUtf8(name));
   return action;
 }
@@ -31,6 +38,7 @@ QIcon ApplicationIcon(const std::string& icon) {
 ResultContextMenu::ResultContextMenu(const std::string& path, bool shareRow, StartCopierFunction startCopier,
                                      QWidget* parent)
     : QMenu(parent), path_(path), shareRow_(shareRow) {
+  setAccessibleName(QStringLiteral("Context Menu"));
   setObjectName(QStringLiteral("result context menu"));
   const std::string target = LaunchTarget(path);
 
@@ -40,6 +48,7 @@ ResultContextMenu::ResultContextMenu(const std::string& path, bool shareRow, Sta
     else OpenWithDefaultApplication(target);
   });
   QMenu* openWith = addMenu(QStringLiteral("Open &With"));
+  openWith->setAccessibleName(QStringLiteral("Open With"));
   openWith->menuAction()->setObjectName(QStringLiteral("open with"));
   AddOpenWith(openWith);
   connect(AddItem(this, "open containing folder", QStringLiteral("Open Containing &Folder")), &QAction::triggered,
@@ -54,6 +63,7 @@ ResultContextMenu::ResultContextMenu(const std::string& path, bool shareRow, Sta
   }
   addSeparator();
   QMenu* sendTo = addMenu(QStringLiteral("Se&nd To"));
+  sendTo->setAccessibleName(QStringLiteral("Send To"));
   sendTo->menuAction()->setObjectName(QStringLiteral("send to"));
   connect(AddItem(sendTo, "send to Fetchwise", QStringLiteral("Sorrelby &Fetchwise\tF8")), &QAction::triggered,
           this, [startCopier, path] { startCopier("Fetchwise", path); });

@@ -22,6 +22,7 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CFindInListDialog.h"
 #include "lanorama/ui/CMainFrame.h"
+#include "lanorama/ui/ResultContextMenu.h"
 #include "lanorama/ui/WindowPlacement.h"
 #include "tests/ui/Screenshot.h"
 #include "ui/AccessibleNames.h"
@@ -148,6 +149,31 @@ class FrameAccessTest : public QObject {
       }
       QVERIFY2(found, item.name);
     }
+  }
+
+  void paintedHintsAndMenusAreToldToScreenReaders() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, network);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_COMPARE(QAccessible::queryAccessibleInterface(&frame.resultView())->text(QAccessible::Description),
+                 QStringLiteral("Press F5 to start searching"));
+    frame.Command(ID_WINDOW_DOWNLOAD)->trigger();
+    QCOMPARE(QAccessible::queryAccessibleInterface(frame.View(VIEW_DOWNLOADS))->text(QAccessible::Description),
+             QStringLiteral("Nothing to Copy"));
+
+    ResultContextMenu menu("\\\\FILMBOX\\films\\Alien.avi", false, [](const char*, const std::string&) {});
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&menu);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Context Menu"));
+    QStringList names;
+    for (int i = 0; i < face->childCount(); ++i) names << face->child(i)->text(QAccessible::Name);
+    QVERIFY2(names.contains(QStringLiteral("Send To")), qPrintable(names.join(", ")));
+    QMenu* sendTo = menu.findChild<QAction*>(QStringLiteral("send to"))->menu();
+    QAccessibleInterface* sendFace = QAccessible::queryAccessibleInterface(sendTo);
+    QCOMPARE(sendFace->text(QAccessible::Name), QStringLiteral("Send To"));
+    QCOMPARE(sendFace->child(0)->text(QAccessible::Name), QStringLiteral("Sorrelby Fetchwise"));
+    QCOMPARE(sendFace->child(0)->text(QAccessible::Accelerator), QStringLiteral("F8"));
   }
 
   void statusLineIsReadAndItsChangesAnnounced() {
