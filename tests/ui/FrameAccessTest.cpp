@@ -253,6 +253,23 @@ class FrameAccessTest : public QObject {
     QCOMPARE(list.frame.statusText(), QStringLiteral("Search complete. 4 files found in 1 sec."));
   }
 
+  void newSearchAndOpenLeaveNoCountOfTheListTheyEmptied() {
+    FilledResultList list(QSize(900, 500));
+    list.Fill(5);
+    const QString ready = QStringLiteral("Press F5 to Start Searching");
+    list.frame.SetStatusText(QStringLiteral("Search complete. 5 files found in 1 sec. Last refresh time is Monday, 10:00"));
+    QTest::keyClick(&list.view(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(list.view().model().rowCount(), 0);
+    QCOMPARE(list.frame.statusText(), ready);
+    list.frame.SetStatusText(QStringLiteral("Search complete. 5 files found in 1 sec."));
+    QTemporaryDir dir;
+    QFile document(dir.filePath(QStringLiteral("list.lan")));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.close();
+    QVERIFY(list.frame.OpenDocumentFile(document.fileName()));
+    QCOMPARE(list.frame.statusText(), ready);
+  }
+
   void theViewMenuChoicesAreKept() {
     lan::MemorySettingsStore settings;
     LanoramaTestNetwork network;
