@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +21,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestNet.h"
 
-extern char** environ;
 
 namespace lan::test {
 namespace {
@@ -247,65 +244,6 @@ TEST_F(LanoramaNet, NoComputersExitsWithTwo) {
   EXPECT_EQ(RunProgram({LANORAMA_CLI, "--no-discovery"}).exitCode, 2);
 }
 
-// What lanorama-cli printed, and how it ended.
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-  std::chrono::milliseconds afterInterrupt{0};  // from Ctrl+C to its end
-};
-
-// Runs lanorama-cli with both outputs caught; once its standard error holds `interruptOn`
-// (when given), it gets a SIGINT as from Ctrl+C on a terminal.
-CliRun RunCliInterrupting(const std::vector<std::string>& argv, const std::string& interruptOn) {
-  CliRun run;
-  int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
-  if (rc != 0) return run;
-  std::optional<std::chrono::steady_clock::time_point> interrupted;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool outOpen = true, errOpen = true;
-  while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
-    pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-    if (poll(fds, 2, 100) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].revents == 0) continue;
-      char buf[4096];
-      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        (i == 0 ? outOpen : errOpen) = false;
-        continue;
-      }
-      (i == 0 ? run.out : run.err).append(buf, static_cast<size_t>(n));
-    }
-    if (!interrupted && !interruptOn.empty() && run.err.find(interruptOn) != std::string::npos) {
-      interrupted = std::chrono::steady_clock::now();
-      ::kill(pid, SIGINT);
-    }
-  }
-  close(outPipe[0]);
-  close(errPipe[0]);
-  if (outOpen || errOpen) ::kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (interrupted) {
-    run.afterInterrupt = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *interrupted);
-  }
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
 // A stop ends the search soon although a host is frozen, keeps what was found, and names the
 // host it cut short; Ctrl+C does the same for the console program, which still prints its rows.
 TEST_F(LanoramaNet, StopAndCtrlCEndASearchCaughtOnAFrozenHostAndKeepWhatWasFound) {
@@ -345,7 +283,7 @@ TEST_F(LanoramaNet, StopAndCtrlCEndASearchCaughtOnAFrozenHostAndKeepWhatWasFound
   }
   // The program: ODDBOX frozen from the start, Ctrl+C once FILMBOX's film is in.
   ASSERT_TRUE(TestNet::Get().FreezeHost("ODDBOX"));
-  const CliRun run = RunCliInterrupting({LANORAMA_CLI, "--no-discovery", "--scheme", "Film", "--host", odd, "--host", film},
+  const InterruptedRun run = RunProgramInterrupting({LANORAMA_CLI, "--no-discovery", "--scheme", "Film", "--host", odd, "--host", film},
                                         "Searching... 1 files found");
   EXPECT_EQ(run.exitCode, 130) << run.err;
   EXPECT_LT(run.afterInterrupt, std::chrono::seconds(3)) << run.err;
@@ -362,11 +300,11 @@ TEST_F(LanoramaNet, HostsThatCouldNotBeSearchedAreNamedWithTheReason) {
   const std::string book = TestNet::Get().Host("BOOKBOX").address, film = TestNet::Get().Host("FILMBOX").address;
   const std::string nobody = "127.0.0.77";
   ASSERT_FALSE(SmbNetwork::AnswersOn445(nobody, 400)) << "the test wants an address where nothing listens";
-  const CliRun run = RunCliInterrupting(
+  const InterruptedRun run = RunProgramInterrupting(
       {LANORAMA_CLI, "--no-discovery", "--scheme", "Film", "--host", nobody, "--host", book, "--host", film}, "");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Lines(run.out), std::vector<std::string>{"Solaris\tKino\t734003200\t\\\\" + film + "\\films\\Kino\\Solaris.avi"});
-  for (const std::string line : {"Not searched: \\\\" + nobody + ": refused the connection",
+  for (const std::string& line : {"Not searched: \\\\" + nobody + ": refused the connection",
                                  "Not searched: \\\\" + book + ": refused access (also as guest)"}) {
     EXPECT_NE(run.err.find("\n" + line + "\n"), std::string::npos) << line << "\n" << run.err;
   }
