@@ -112,6 +112,15 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> 
   skippedNotice_ = new QPushButton;
   skippedNotice_->setObjectName(QStringLiteral("skipped notice"));
   skippedNotice_->setFlat(true);
+  // Looks like what it is: a link to more.
+  skippedNotice_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  skippedNotice_->setCursor(Qt::PointingHandCursor);
+  QFont linkFont = skippedNotice_->font();
+  linkFont.setUnderline(true);
+  skippedNotice_->setFont(linkFont);
+  QPalette linkColours = skippedNotice_->palette();
+  linkColours.setColor(QPalette::ButtonText, linkColours.color(QPalette::Link));
+  skippedNotice_->setPalette(linkColours);
   skippedNotice_->hide();
   connect(skippedNotice_, &QPushButton::clicked, this, &CMainFrame::ShowSkippedReport);
   statusBar()->addPermanentWidget(skippedNotice_);
