@@ -11,6 +11,7 @@
 #include <QStyleOptionComboBox>
 #include <QMenu>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -106,28 +107,35 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> 
   statusPane_ = new QLabel;
   statusPane_->setObjectName(QStringLiteral("status pane"));
   statusPane_->setTextFormat(Qt::PlainText);  // names from the network are never markup
-  SetStatusText(QString::fromUtf8(kReadyText));
   statusBar()->addWidget(statusPane_, 1);
   // After a search that missed hosts or shares: what was missed, one click (or Tab, Space) away.
   skippedNotice_ = new QPushButton;
   skippedNotice_->setObjectName(QStringLiteral("skipped notice"));
-  skippedNotice_->setFlat(true);
-  // Looks like what it is: a link to more.
+  // Looks like what it is, a link to more, and shows when it has the focus.
   skippedNotice_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
   skippedNotice_->setCursor(Qt::PointingHandCursor);
-  QFont linkFont = skippedNotice_->font();
-  linkFont.setUnderline(true);
-  skippedNotice_->setFont(linkFont);
-  QPalette linkColours = skippedNotice_->palette();
-  linkColours.setColor(QPalette::ButtonText, linkColours.color(QPalette::Link));
-  skippedNotice_->setPalette(linkColours);
+  skippedNotice_->setStyleSheet(QStringLiteral(
+      "QPushButton { color: palette(link); text-decoration: underline; border: 1px solid transparent;"
+      " padding: 1px 4px; background: transparent; }"
+      "QPushButton:focus { border: 1px dotted palette(text); }"));
   skippedNotice_->hide();
   connect(skippedNotice_, &QPushButton::clicked, this, &CMainFrame::ShowSkippedReport);
   statusBar()->addPermanentWidget(skippedNotice_);
+  // What the filter shows of the files found, apart from the status text, which may be long.
+  filterCount_ = new QLabel;
+  filterCount_->setObjectName(QStringLiteral("filter count"));
+  filterCount_->hide();
+  statusBar()->addPermanentWidget(filterCount_);
+  // Left to right as the eye goes: the bars' fields, the list, then the notice below it.
+  setTabOrder(schemeBox_, filterBox_);
+  setTabOrder(filterBox_, view_);
+  setTabOrder(view_, skippedNotice_);
+  SetStatusText(QString::fromUtf8(kReadyText));
 
   RestoreBands();
-  if (placement_) {
-    const auto placement = WindowPlacement::FromBytes(*placement_);
+  // A record that is not one (damaged, cut short) counts as none.
+  const auto placement = placement_ ? WindowPlacement::FromBytes(*placement_) : std::nullopt;
+  {
     if (placement) {
       // The screen it was saved on may be gone, or smaller now: the window stays on one.
       QList<QRect> areas;
@@ -140,9 +148,9 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::shared_ptr<NetworkBrowser> 
       if (placement->showCommand == WindowPlacement::SHOW_MAXIMIZED) {
         setWindowState(windowState() | Qt::WindowMaximized);
       }
+    } else {
+      resize(820, 560);
     }
-  } else {
-    resize(820, 560);
   }
   view_->setFocus();
 }
@@ -374,7 +382,11 @@ void CMainFrame::FitSchemeBox() {
   }
   const QSize needed = schemeBox_->style()->sizeFromContents(
       QStyle::CT_ComboBox, &option, QSize(widest, schemeBox_->fontMetrics().height()), schemeBox_);
-  schemeBox_->setFixedWidth(std::max(kSchemeBoxWidth, needed.width()));
+  // A name of the user's may be long: the box stops growing where the bar would lose its other
+  // controls, and its list is as wide as the longest name.
+  const int widest_allowed = 2 * schemeBox_->fontMetrics().horizontalAdvance(QStringLiteral("Install Sharing"));
+  schemeBox_->setFixedWidth(std::clamp(needed.width(), kSchemeBoxWidth, std::max(kSchemeBoxWidth, widest_allowed)));
+  schemeBox_->view()->setMinimumWidth(needed.width());
 }
 
 void CMainFrame::BuildBands(QMenuBar* menuBar) {
@@ -504,21 +516,26 @@ void CMainFrame::SetStatusText(const QString& text) {
 }
 
 void CMainFrame::ShowStatus() {
-  if (statusPane_ == nullptr) return;  // not built yet
-  QString text = statusBase_;
-  // With a filter, the line says how many of the files found it shows.
-  if (view_ != nullptr && !filterBox_->text().trimmed().isEmpty()) {
-    text += QStringLiteral(" \u2014 %1 of %2 shown").arg(view_->shownRows()).arg(view_->foundRows());
-  }
+  if (filterCount_ == nullptr) return;  // the status bar is not built yet
+  const QString text = statusBase_;
+  // With a filter, how many of the files found it shows.
+  const bool filtered = view_ != nullptr && !filterBox_->text().trimmed().isEmpty() && view_->foundRows() > 0;
+  const QString count = filtered ? QStringLiteral("%1 of %2 shown").arg(view_->shownRows()).arg(view_->foundRows())
+                                 : QString();
+  filterCount_->setText(count);
+  filterCount_->setAccessibleName(count);
+  filterCount_->setVisible(filtered);
   // While a search runs, the hosts it still waits for are named where the pointer rests.
-  const QString running = doc_->searching() ? RunningHostsText(doc_->runningHosts()) : QString();
-  statusPane_->setToolTip(running.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(running.toHtmlEscaped()));
-  statusPane_->setAccessibleDescription(running);
+  const std::vector<std::string> running = doc_->searching() ? doc_->runningHosts() : std::vector<std::string>{};
+  statusPane_->setToolTip(RunningHostsTip(running));
+  statusPane_->setAccessibleDescription(RunningHostsText(running));
   if (statusPane_->text() == text) return;
   statusPane_->setText(text);
   // Read out as it changes: the pane's name is its text (a new name is announced by Qt).
   statusPane_->setAccessibleName(text);
 }
+
+QString CMainFrame::filterCountText() const { return filterCount_->isHidden() ? QString() : filterCount_->text(); }
 
 void CMainFrame::SetEngineStatusText(const QString& text) {
   engineStatus_ = text;
@@ -590,7 +607,8 @@ void CMainFrame::NewSearch() {
   // search runs its order must stay, so the list is left as it is.
   if (shownView_ != VIEW_RESULTS || doc_->searching()) return;
   view_->RebuildColumns();
-  // The count of the last search no longer describes the list.
+  // The count of the last search, and what it missed, no longer describe the list.
+  skippedNotice_->hide();
   SetStatusText(QString::fromUtf8(kReadyText));
 }
 

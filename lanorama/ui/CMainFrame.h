@@ -55,6 +55,8 @@ class CMainFrame : public QMainWindow {
   QComboBox& schemeBox() { return *schemeBox_; }
   QLineEdit& filterBox() { return *filterBox_; }
   QString statusText() const { return statusPane_->text(); }
+  // "N of M shown" while the filter hides some files; empty otherwise.
+  QString filterCountText() const;
   int shownView() const { return shownView_; }
   // "N hosts not searched — details" after a search that missed some; hidden otherwise.
   QPushButton& skippedNotice() { return *skippedNotice_; }
@@ -129,6 +131,7 @@ class CMainFrame : public QMainWindow {
   QLabel* statusPane_ = nullptr;
   QPushButton* skippedNotice_ = nullptr;
   QLineEdit* filterBox_ = nullptr;
+  QLabel* filterCount_ = nullptr;
   QString statusBase_;  // the last status text, before the filter's count
   bool showModified_ = false;
   bool humanSizes_ = false;

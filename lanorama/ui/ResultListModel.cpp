@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "common/text/Text.h"
 #include "lanorama/engine/Columns.h"
 
 namespace lan::lanorama {
@@ -269,7 +270,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
       result = QString::fromStdString(HumanSize(record.size));
       return;
     }
-    result = QString::fromStdString(CellText(record, columnId));
+    // Names are data: a line break, a tab, an escape or a direction override shows as a sign.
+    result = QString::fromStdString(OneLineText(CellText(record, columnId)));
   });
   return result;
 }

@@ -53,6 +53,18 @@ QString RunningHostsText(const std::vector<std::string>& hosts) {
   return text;
 }
 
+QString RunningHostsTip(const std::vector<std::string>& hosts) {
+  if (hosts.empty()) return {};
+  QStringList lines{QStringLiteral("Still searching:")};
+  for (size_t i = 0; i < hosts.size() && i < static_cast<size_t>(kHostsNamed); ++i) {
+    lines << (QStringLiteral("\\\\") + Shown(hosts[i])).toHtmlEscaped();
+  }
+  if (hosts.size() > static_cast<size_t>(kHostsNamed)) {
+    lines << QStringLiteral("and %1 more").arg(hosts.size() - static_cast<size_t>(kHostsNamed));
+  }
+  return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(lines.join(QStringLiteral("<br>")));
+}
+
 SkippedReport::SkippedReport(const std::vector<SkippedPlace>& skipped, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Not Searched"));
   setAccessibleName(windowTitle());
@@ -72,10 +84,15 @@ SkippedReport::SkippedReport(const std::vector<SkippedPlace>& skipped, QWidget* 
     auto* row = new QTreeWidgetItem(places, {QStringLiteral("\\\\") + Shown(place.host),
                                              place.share.empty() ? QStringLiteral("(all)") : Shown(place.share),
                                              Shown(place.reason)});
-    row->setToolTip(2, Shown(place.reason).toHtmlEscaped());
+    for (int column = 0; column < 3; ++column) row->setToolTip(column, row->text(column).toHtmlEscaped());
   }
-  places->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Long names are shortened in the middle (whole in their tooltips): the reason stays in view.
+  places->setTextElideMode(Qt::ElideMiddle);
   places->header()->setStretchLastSection(true);
+  for (int column = 0; column < 2; ++column) {
+    places->resizeColumnToContents(column);
+    places->setColumnWidth(column, std::min(places->columnWidth(column), 180));
+  }
   if (places->topLevelItemCount() > 0) places->setCurrentItem(places->topLevelItem(0));
   layout->addWidget(places);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);

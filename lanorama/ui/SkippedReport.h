@@ -13,8 +13,10 @@ namespace lan::lanorama {
 // The notice's text; empty when nothing was skipped.
 QString SkippedNotice(const std::vector<SkippedPlace>& skipped);
 
-// The tooltip text that names the hosts still being searched (plain text).
+// The text that names the hosts still being searched (plain text), and that text as a tooltip:
+// one host a line, never broken inside a name.
 QString RunningHostsText(const std::vector<std::string>& hosts);
+QString RunningHostsTip(const std::vector<std::string>& hosts);
 
 class SkippedReport : public QDialog {
   Q_OBJECT

@@ -1,6 +1,7 @@
 // The search window as a keyboard and a screen reader meet it: letters that open one thing
 // each, names read through the accessibility interface, and a window that opens on the screen.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -15,12 +16,14 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstring>
 
 #include "FilledResultList.h"
 #include "LanoramaTestNetwork.h"
 #include "RecordingCopier.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/ui/CFindInListDialog.h"
+#include "lanorama/engine/UserSchemes.h"
 #include "lanorama/ui/CMainFrame.h"
 #include "lanorama/ui/ResultContextMenu.h"
 #include "lanorama/ui/WindowPlacement.h"
@@ -238,7 +241,9 @@ class FrameAccessTest : public QObject {
     filter.setFocus();
     QTest::keyClicks(&filter, QStringLiteral("matrix"));
     QCOMPARE(list.view().model().rowCount(), 2);
-    QCOMPARE(list.frame.statusText(), QStringLiteral("Search complete. 4 files found in 1 sec. \u2014 2 of 4 shown"));
+    // The count stands apart from the status text, which may be too long to show whole.
+    QCOMPARE(list.frame.statusText(), QStringLiteral("Search complete. 4 files found in 1 sec."));
+    QCOMPARE(list.frame.filterCountText(), QStringLiteral("2 of 4 shown"));
     filter.clear();
     filter.insert(QStringLiteral("СОЛЯ"));  // (QTest types ASCII only)
     QCOMPARE(list.view().model().rowCount(), 1);
@@ -246,11 +251,11 @@ class FrameAccessTest : public QObject {
     list.Add({"Solaris (Солярис 1972).avi", "Brazil.avi"});
     list.Publish();
     QCOMPARE(list.view().model().rowCount(), 2);
-    QVERIFY2(list.frame.statusText().endsWith(QStringLiteral("2 of 6 shown")), qPrintable(list.frame.statusText()));
+    QCOMPARE(list.frame.filterCountText(), QStringLiteral("2 of 6 shown"));
     Screenshot(list.frame, "main-window-filtered");
     filter.clear();
     QCOMPARE(list.view().model().rowCount(), 6);
-    QCOMPARE(list.frame.statusText(), QStringLiteral("Search complete. 4 files found in 1 sec."));
+    QCOMPARE(list.frame.filterCountText(), QString());
   }
 
   void newSearchAndOpenLeaveNoCountOfTheListTheyEmptied() {
@@ -268,6 +273,19 @@ class FrameAccessTest : public QObject {
     document.close();
     QVERIFY(list.frame.OpenDocumentFile(document.fileName()));
     QCOMPARE(list.frame.statusText(), ready);
+  }
+
+  void namesShowTheirControlsAsSigns() {
+    FilledResultList list(QSize(900, 500));
+    list.Add({"new\nline.avi", "tab\there.avi", "rtl\u202Eiva.exe.avi"});
+    list.Publish();
+    QStringList shown;
+    const int fullName = list.view().model().columnCount() - 1;
+    for (int row = 0; row < list.view().model().rowCount(); ++row) {
+      shown << list.view().model().index(row, fullName).data().toString();
+    }
+    QCOMPARE(shown, QStringList({"\\\\FILMBOX\\films\\new\u240Aline.avi", "\\\\FILMBOX\\films\\rtl\uFFFDiva.exe.avi",
+                                 "\\\\FILMBOX\\films\\tab\u2409here.avi"}));
   }
 
   void theViewMenuChoicesAreKept() {
@@ -325,6 +343,37 @@ class FrameAccessTest : public QObject {
     QFETCH(QRect, expected);
     const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 984)};
     QCOMPARE(FitOnScreen(saved, screens, QMargins(8, 30, 8, 8)), expected);
+  }
+
+  void aDamagedPlacementGivesTheDefaultSize() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    WindowPlacement saved;
+    saved.normal = QRect(0, 0, 10, 10);
+    std::vector<uint8_t> bytes = saved.ToBytes();
+    const int32_t extremes[] = {INT32_MIN, 0, INT32_MAX, 100};  // left, top, right, bottom
+    std::memcpy(bytes.data() + 28, extremes, sizeof extremes);
+    settings.CreateKey(kSettingsKey);
+    settings.WriteBytes(kSettingsKey, "WindowPos", bytes);
+    CMainFrame frame(settings, network);
+    QCOMPARE(frame.size(), QSize(820, 560));
+  }
+
+  void aLongSchemeNameLeavesTheBarItsControls() {
+    LanoramaTestNetwork network;
+    lan::MemorySettingsStore settings;
+    Scheme wide{.listKind = LIST_FILES, .flags = SCHEME_EXTENSIONS, .name = std::string(63, 'W'), .extensions = "avi\t"};
+    QVERIFY(WriteUserSchemes(settings, {wide}));
+    CMainFrame frame(settings, network);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    // At the window's first size the box, Find and the filter box are all on the bar.
+    QVERIFY2(frame.schemeBox().isVisible() && frame.filterBox().isVisible(), "the bar lost its controls");
+    QVERIFY(frame.filterBox().geometry().right() < frame.Band(2)->width());
+    // The list that drops down shows the name whole.
+    QVERIFY(frame.schemeBox().view()->minimumWidth() >=
+            frame.schemeBox().fontMetrics().horizontalAdvance(QString(63, QLatin1Char('W'))));
+    Screenshot(*frame.Band(2), "address-bar-long-user-scheme");
   }
 
   void aWindowSavedOffTheScreenOpensOnIt() {

@@ -97,7 +97,8 @@ class SearchStopTest : public QObject {
     auto* pane = frame.findChild<QLabel*>(QStringLiteral("status pane"));
     QTRY_VERIFY_WITH_TIMEOUT(frame.doc().remainingHosts() == 1 && frame.doc().runningHosts().size() == 1, 10000);
     QTRY_COMPARE(pane->accessibleDescription(), QStringLiteral("Still searching: \\\\SLOW<b>BOX</b>"));
-    QVERIFY2(pane->toolTip().contains(QStringLiteral("\\\\SLOW&lt;b&gt;BOX&lt;/b&gt;")), qPrintable(pane->toolTip()));
+    // One host a line, never wrapped inside a name, and a name is never markup.
+    QCOMPARE(pane->toolTip(), QStringLiteral("<p style=\"white-space:pre\">Still searching:<br>\\\\SLOW&lt;b&gt;BOX&lt;/b&gt;</p>"));
     QVERIFY(!frame.skippedNotice().isVisible());
 
     QElapsedTimer clock;
@@ -142,6 +143,19 @@ class SearchStopTest : public QObject {
                qPrintable(rows.join("\n")));
     }
     if (how == "button") Screenshot(frame, "main-window-search-stopped");
+    // Tab from the list reaches the notice.
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.resultView().setFocus();
+    QTest::keyClick(&frame.resultView(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &frame.skippedNotice());
+
+    // Ctrl+N empties the list: what the last search missed no longer describes it.
+    if (how == "F5") {
+      QTest::keyClick(&frame.resultView(), Qt::Key_N, Qt::ControlModifier);
+      QVERIFY(!frame.skippedNotice().isVisible());
+      return;
+    }
 
     // The next search starts afresh: no notice, and a stop is not carried over.
     network.Release();
