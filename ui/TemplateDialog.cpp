@@ -36,7 +36,8 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, QWidget* parent, Control
       units_(DialogUnits::ForFont(DialogFont(t))) {
   setFont(DialogFont(t));
   // A dialog of fixed size has nothing to maximise.
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
   setWindowTitle(t.caption);
   setAccessibleName(t.caption);
   setObjectName(ControlName(t.id));

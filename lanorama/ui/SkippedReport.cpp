@@ -68,7 +68,8 @@ QString RunningHostsTip(const std::vector<std::string>& hosts) {
 SkippedReport::SkippedReport(const std::vector<SkippedPlace>& skipped, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Not Searched"));
   setAccessibleName(windowTitle());
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);
   auto* intro = new QLabel(QStringLiteral("The last search could not search these hosts and shares. "
                                           "Their files are missing from the list."));

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "FilledResultList.h"
+#include "lanorama/ui/COptionsDialog.h"
 #include "lanorama/ui/CPanWnd.h"
 #include "lanorama/ui/WindowPlacement.h"
 
@@ -125,6 +126,27 @@ class WindowManagerTest : public QObject {
       QVERIFY(XDo({"key", "Escape"}));
       QTRY_VERIFY(Marker() == nullptr);
     }
+  }
+
+  void dialogsOfFixedSizeOfferNoMaximise() {
+    lan::MemorySettingsStore settings;
+    COptionsDialog options(settings);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    // What the window manager is told it may do with the window: functions, then decorations.
+    // (openbox draws its theme's buttons whatever the decorations say, but keeps to the functions.)
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-id", QString::number(options.winId()), "_MOTIF_WM_HINTS"});
+    QVERIFY(xprop.waitForFinished(5000));
+    const QString hints = QString::fromUtf8(xprop.readAllStandardOutput());
+    const QStringList fields = hints.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    QVERIFY2(fields.size() >= 3, qPrintable(hints));
+    bool ok = false;
+    const unsigned functions = fields[1].trimmed().toUInt(&ok, 16);
+    QVERIFY2(ok, qPrintable(hints));
+    constexpr unsigned kAll = 0x1, kMaximize = 0x10;
+    QVERIFY2((functions & kAll) == 0 && (functions & kMaximize) == 0, qPrintable(hints));
+    ScreenShot(QStringLiteral("options-dialog"));
   }
 
   void theWindowUnderItsFrame() {
