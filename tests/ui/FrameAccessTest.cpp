@@ -362,7 +362,11 @@ class FrameAccessTest : public QObject {
   void aLongSchemeNameLeavesTheBarItsControls() {
     LanoramaTestNetwork network;
     lan::MemorySettingsStore settings;
-    Scheme wide{.listKind = LIST_FILES, .flags = SCHEME_EXTENSIONS, .name = std::string(63, 'W'), .extensions = "avi\t"};
+    Scheme wide;
+    wide.listKind = LIST_FILES;
+    wide.flags = SCHEME_EXTENSIONS;
+    wide.name = std::string(63, 'W');
+    wide.extensions = "avi\t";
     QVERIFY(WriteUserSchemes(settings, {wide}));
     CMainFrame frame(settings, network);
     frame.show();

@@ -72,7 +72,11 @@ class MainFrameTest : public QObject {
   void theUsersSchemesJoinTheBoxAndTheLastOneIsChosen() {
     LanoramaTestNetwork network;
     lan::MemorySettingsStore settings;
-    Scheme anime{.listKind = LIST_FILES, .flags = SCHEME_EXTENSIONS, .name = "Anime", .extensions = "mkv\t"};
+    Scheme anime;
+    anime.listKind = LIST_FILES;
+    anime.flags = SCHEME_EXTENSIONS;
+    anime.name = "Anime";
+    anime.extensions = "mkv\t";
     QVERIFY(WriteUserSchemes(settings, {anime}));
     settings.CreateKey(kSettingsKey);
     settings.WriteString(kSettingsKey, "LastShemeName", "Anime");
