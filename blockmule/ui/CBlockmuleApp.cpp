@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProxyStyle>
+#include <QEventLoop>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -71,8 +72,16 @@ int CBlockmuleApp::Run(int argc, char** argv) {
       if (out.open(QIODevice::WriteOnly)) out.write(dialog.sourceBox().currentText().toUtf8());
     });
   }
-  dialog.exec();
+  RunWindow(dialog);
   return 0;
+}
+
+void CBlockmuleApp::RunWindow(QDialog& window) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  QEventLoop loop;
+  QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+  window.show();
+  loop.exec();
 }
 
 }  // namespace lan::blockmule

@@ -405,15 +405,18 @@ void CBlockmuleDlg::ApplyStayOnTop() {
   // In or out of the topmost band without moving, resizing or activating the window.
   const bool on = settings_.stayOnTop;
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-  const QRect place = geometry();
   const bool shown = isVisible();
+  if (!shown) {
+    // Before the first show: the window still opens where it would (centred).
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    return;
+  }
+  const QRect place = geometry();
   setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the window
   setGeometry(place);
-  if (shown) {
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    show();
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
-  }
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 std::optional<uint32_t> CBlockmuleDlg::RangedField(int id, uint32_t min, uint32_t max) {

@@ -1,0 +1,175 @@
+// The block copier's window run as the program runs it (CBlockmuleApp::RunWindow), on a real X
+// server with a window manager and a system tray (tools/with-window-manager): minimising to the
+// tray, coming back from it, and Stay on Top must never end the program.
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "blockmule/engine/CopierSettings.h"
+#include "blockmule/ui/BlockmuleIds.h"
+#include "blockmule/ui/BlockmuleTray.h"
+#include "blockmule/ui/CBlockmuleApp.h"
+#include "blockmule/ui/CBlockmuleDlg.h"
+#include "common/fs/LocalFileSystem.h"
+#include "common/settings/MemorySettingsStore.h"
+
+using namespace lan::blockmule;
+
+namespace {
+
+bool XDo(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+void ScreenShot(const QString& name) {
+  QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
+  QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(UI_SCREENSHOTS "/wm-blockmule-") + name + ".png");
+}
+
+// One step of a script: an action, then what must hold before the next step (polled).
+struct Step {
+  QString name;
+  std::function<void()> act;
+  std::function<bool()> until = [] { return true; };
+};
+
+// The window, run as the program runs it, while a script acts on it step by step from its own
+// loop. Each step returns to the loop, so a loop that ends early shows as steps never reached.
+struct ProgramRun {
+  lan::MemorySettingsStore store;
+  std::unique_ptr<CBlockmuleDlg> window;
+  QStringList faults;
+  size_t reached = 0;  // steps done
+
+  explicit ProgramRun(bool stayOnTopSaved = false) {
+    store.CreateKey(kSettingsKey);
+    store.WriteDword(kSettingsKey, "StayOnTop", stayOnTopSaved ? 1 : 0);
+    window = std::make_unique<CBlockmuleDlg>(store, lan::LocalFileSystem::Instance(), QString());
+  }
+  // Runs the steps, then the window's Exit; the names of the steps not reached, if any.
+  QStringList Run(std::vector<Step> steps) {
+    steps.push_back({QStringLiteral("Exit"), [this] { window->close(); }});
+    QTimer tick;
+    QElapsedTimer waited;
+    bool acted = false;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (reached >= steps.size()) return;
+      Step& step = steps[reached];
+      if (!acted) {
+        acted = true;
+        waited.start();
+        if (reached + 1 == steps.size()) ++reached;  // Exit: the loop ends with it
+        step.act();
+        return;
+      }
+      if (step.until()) {
+        ++reached;
+        acted = false;
+      } else if (waited.elapsed() > 5000) {
+        faults << step.name + ": timed out";
+        ++reached;
+        acted = false;
+      }
+    });
+    tick.start();
+    CBlockmuleApp::RunWindow(*window);
+    tick.stop();
+    QStringList missed;
+    for (size_t i = reached; i < steps.size(); ++i) missed << steps[i].name;
+    return missed;
+  }
+};
+
+}  // namespace
+
+class BlockmuleWindowManagerTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs an X server: run under tools/with-window-manager");
+    QVERIFY2(BlockmuleTray::available(), "tools/with-window-manager starts a tray");
+  }
+
+  void minimisingGoesToTheTrayAndEndsNothing() {
+    ProgramRun run;
+    CBlockmuleDlg& w = *run.window;
+    const QStringList missed = run.Run({
+        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
+        // The window manager's minimise, as its title bar button gives it.
+        {"minimised", [&] { XDo({"windowminimize", QString::number(w.winId())}); },
+         [&] { return !w.isVisible() && w.tray().shown(); }},
+        {"a while in the tray", [] { ScreenShot(QStringLiteral("in-the-tray")); }},
+        {"a while longer", [] {}},
+        // A left click on the icon brings it back.
+        {"restored", [&] { emit w.tray().restoreRequested(); },
+         [&] { return w.isVisible() && !w.isMinimized() && !w.tray().shown(); }},
+        {"a while after", [] {}},
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
+  }
+
+  void stayOnTopChangesNothingElse() {
+    ProgramRun run;
+    CBlockmuleDlg& w = *run.window;
+    QRect before;
+    auto* stayOnTop = w.Control<QPushButton>(IDC_STAY_ON_TOP);
+    auto clickAndCheck = [&](bool on) {
+      return Step{on ? QStringLiteral("on top") : QStringLiteral("not on top"),
+                  [=] { QTest::mouseClick(stayOnTop, Qt::LeftButton); },
+                  [&w, on, &before] {
+                    return w.isVisible() && w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on &&
+                           w.frameGeometry() == before;
+                  }};
+    };
+    const QStringList missed = run.Run({
+        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
+        {"placed", [&] { before = w.frameGeometry(); }},
+        clickAndCheck(true),
+        {"a while", [] {}},
+        clickAndCheck(false),
+        {"a while after", [] {}},
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
+  }
+
+  void startedOnTopOpensCentred() {
+    ProgramRun run(true);
+    CBlockmuleDlg& w = *run.window;
+    QRect placed;
+    const QStringList missed = run.Run({
+        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
+        {"settled", [&] { placed = w.frameGeometry(); }},
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(placed), "the window is not whole on the screen");
+    QVERIFY2((placed.center() - area.center()).manhattanLength() < 80,
+             qPrintable(QStringLiteral("not centred: %1,%2").arg(placed.x()).arg(placed.y())));
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tinkerby's Soft"));
+  QApplication::setApplicationName(QStringLiteral("Blockmule"));
+  BlockmuleWindowManagerTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "BlockmuleWindowManagerTest.moc"
