@@ -101,6 +101,8 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
     case ControlKind::EditComboBox: {
       auto* combo = new QComboBox(this);
       combo->setEditable(c.kind == ControlKind::EditComboBox);
+      // What the list holds is offered there, never completed into the field unasked.
+      if (combo->isEditable()) combo->setCompleter(nullptr);
       // The template's height is the dropped-down list's; the field is as high as the font needs.
       rect.setHeight(combo->sizeHint().height());
       w = combo;
@@ -149,6 +151,7 @@ void TemplateDialog::PrepareMadeControl(QWidget* w, const ControlTemplate& c, QR
   if (auto* label = qobject_cast<QLabel*>(w)) label->setText(c.text);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setEditable(c.kind == ControlKind::EditComboBox);
+    if (combo->isEditable()) combo->setCompleter(nullptr);
     rect.setHeight(combo->sizeHint().height());
   }
   if (auto* bar = qobject_cast<QProgressBar*>(w)) bar->setTextVisible(false);

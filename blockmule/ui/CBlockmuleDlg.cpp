@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 
 #include "blockmule/ui/BlockmuleDialog.h"
 #include "blockmule/ui/BlockmuleIds.h"
@@ -98,7 +99,6 @@ QWidget* CBlockmuleDlg::MakeControl(const ui::ControlTemplate& c, QWidget* paren
     case IDC_BLOCK_SPIN: {
       // Up-down arrows: a scroll bar no taller than its two arrows, the up arrow counting up.
       auto* arrows = new QScrollBar(Qt::Vertical, parent);
-      arrows->setInvertedAppearance(true);
       arrows->setInvertedControls(false);
       arrows->setRange(0, kMaxBlockNumber);
       arrows->setPageStep(1);
@@ -200,6 +200,14 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
     connect(Field(id), &QLineEdit::textChanged, this, &CBlockmuleDlg::BlockFieldsChanged);
   }
   auto* arrows = Control<QScrollBar>(IDC_BLOCK_SPIN);
+  // A scroll bar's upper arrow steps down; an up-down's counts up: each arrow is turned round
+  // before its step takes effect.
+  connect(arrows, &QAbstractSlider::actionTriggered, arrows, [arrows](int action) {
+    int step = 0;
+    if (action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub) step = 1;
+    if (action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd) step = -1;
+    if (step != 0) arrows->setSliderPosition(std::clamp(arrows->value() + step, arrows->minimum(), arrows->maximum()));
+  });
   connect(arrows, &QScrollBar::valueChanged, this,
           [this](int value) { Field(IDC_BLOCK_NUMBER)->setText(QString::number(value)); });
   // Up and down in the block number field step it as the arrows do.

@@ -10,6 +10,9 @@ namespace lan::blockmule {
 
 CPathComboBox::CPathComboBox(Kind kind, QWidget* parent) : QComboBox(parent), kind_(kind) {
   setEditable(true);
+  // The history is offered in the list, never put into the field unasked (a folder typed must
+  // not turn into a longer remembered file path).
+  setCompleter(nullptr);
   setInsertPolicy(QComboBox::NoInsert);  // the history is the copy command's to update
   setMaxCount(static_cast<int>(PathHistory::kMaxEntries));
   setAcceptDrops(true);

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QToolTip>
 
 #include "BlockmuleTestSupport.h"
@@ -154,13 +155,48 @@ class BlockmuleWindowTest : public QObject {
     QVERIFY(block->isEnabled());
   }
 
+  void thePathBoxesNeverCompleteFromTheHistoryUnasked() {
+    Window w;
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+    for (CPathComboBox* box : {&w.dialog->sourceBox(), &w.dialog->destBox()}) {
+      box->addItem(QStringLiteral("\\\\host\\films\\Kino\\Solaris (1972).avi"));
+      box->setEditText(QString());
+      box->setFocus();
+      QTest::keyClicks(box, QStringLiteral("\\\\host\\films\\Kino"));
+      QTest::keyClick(box, Qt::Key_Tab);
+      QCOMPARE(box->currentText(), QStringLiteral("\\\\host\\films\\Kino"));
+    }
+  }
+
   void theBlockNumberArrowsAndKeysSetTheField() {
     Window w;
     w.dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
     w.Control<QCheckBox>(IDC_COPY_BLOCK)->click();
     auto* arrows = w.Control<QScrollBar>(IDC_BLOCK_SPIN);
-    arrows->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    // The upper arrow (▲) counts up, the lower one down, and never below 0: clicked where they are.
+    QStyleOptionSlider option;
+    option.initFrom(arrows);
+    option.orientation = Qt::Vertical;
+    option.minimum = arrows->minimum();
+    option.maximum = arrows->maximum();
+    option.sliderPosition = option.sliderValue = arrows->value();
+    option.singleStep = arrows->singleStep();
+    option.pageStep = arrows->pageStep();
+    option.upsideDown = arrows->invertedAppearance();
+    const QRect up = arrows->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, arrows);
+    const QRect down = arrows->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, arrows);
+    QVERIFY(up.center().y() < down.center().y());
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, up.center());
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, up.center());
+    QCOMPARE(w.Field(IDC_BLOCK_NUMBER)->text(), QStringLiteral("2"));
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, down.center());
+    QCOMPARE(w.Field(IDC_BLOCK_NUMBER)->text(), QStringLiteral("1"));
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, down.center());
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, down.center());
+    QCOMPARE(w.Field(IDC_BLOCK_NUMBER)->text(), QStringLiteral("0"));
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, up.center());
     QCOMPARE(w.Field(IDC_BLOCK_NUMBER)->text(), QStringLiteral("1"));
     w.Field(IDC_BLOCK_NUMBER)->setFocus();
     QTest::keyClick(w.Field(IDC_BLOCK_NUMBER), Qt::Key_Up);
