@@ -4,6 +4,12 @@
 
 namespace lan::ui {
 
+MenuText SplitMenuText(const QString& written) {
+  const qsizetype tab = written.indexOf(QLatin1Char('\t'));
+  if (tab < 0) return {written, {}};
+  return {written.left(tab), written.mid(tab + 1)};
+}
+
 QString PlainText(const QString& text) {
   const QString shown = text.section(QLatin1Char('\t'), 0, 0);
   QString out;

@@ -12,6 +12,15 @@ namespace lan::ui {
 // "&&" kept as one ampersand, blanks around trimmed ("Find now\tF5" -> "Find now").
 QString PlainText(const QString& text);
 
+// A menu item's text as written in a table ("&Save\tCtrl+S"): the item's own text, and the key
+// after the tab (empty without one). The key belongs in the item's shortcut, never its text, so
+// that a screen reader reads the text as the name and the key as the shortcut.
+struct MenuText {
+  QString text;
+  QString key;
+};
+MenuText SplitMenuText(const QString& written);
+
 // Gives `control` the accessible name `text` (as plain text) unless it already has one.
 void NameControl(QWidget* control, const QString& text);
 

@@ -178,12 +178,12 @@ bool CMainFrame::toolbarsLocked() const { return !bands_[0]->isMovable(); }
 QAction* CMainFrame::AddCommand(int id, const QString& menuText, const QList<QKeySequence>& keys) {
   // The key a menu shows beside an item comes from the item's shortcut, never from its text:
   // a screen reader reads the text as the item's name and the key as its shortcut.
-  const qsizetype tab = menuText.indexOf(QLatin1Char('\t'));
-  auto* action = new QAction(tab < 0 ? menuText : menuText.left(tab), this);
+  const ui::MenuText parts = ui::SplitMenuText(menuText);
+  auto* action = new QAction(parts.text, this);
   action->setObjectName(Id(id));
   action->setIconVisibleInMenu(false);
   commands_.emplace(id, action);
-  const QKeySequence shown = tab < 0 ? QKeySequence() : QKeySequence(menuText.mid(tab + 1));
+  const QKeySequence shown(parts.key);
   if (keys.isEmpty() && !shown.isEmpty()) {
     // A key the menu shows but the window does not take: it only works while the menu is open.
     action->setShortcut(shown);

@@ -9,6 +9,7 @@
 #include "common/launch/DesktopEntry.h"
 #include "common/launch/Launch.h"
 #include "common/paths/Paths.h"
+#include "ui/AccessibleNames.h"
 
 namespace lan::lanorama {
 
@@ -17,10 +18,10 @@ namespace {
 // An item named by its text; a key after a tab is shown beside it (and works while the menu
 // is open), never read as part of its name.
 QAction* AddItem(QMenu* menu, const char* name, const QString& text) {
-  const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-  QAction* action = menu->addAction(tab < 0 ? text : text.left(tab));
-  if (tab >= 0) {
-    action->setShortcut(QKeySequence(text.mid(tab + 1)));
+  const ui::MenuText parts = ui::SplitMenuText(text);
+  QAction* action = menu->addAction(parts.text);
+  if (!parts.key.isEmpty()) {
+    action->setShortcut(QKeySequence(parts.key));
     action->setShortcutContext(Qt::WidgetShortcut);
   }
   action->setObjectName(QString::fromUtf8(name));
