@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "blockmule/engine/UnlessStopped.h"
 #include "common/fs/SameFile.h"
 #include "common/paths/Paths.h"
 
@@ -21,50 +22,6 @@ std::string Percent(int64_t done, int64_t total) {
 
 int BarPosition(int64_t done, int64_t total) {
   return total > 0 ? static_cast<int>(static_cast<double>(done) * 512 / static_cast<double>(total)) : 0;
-}
-
-// Runs `work` on a thread of its own and waits for it, giving way to Stop at once: against a
-// silent server an open or a read may hang for the library's whole time-out. Work given up is
-// left to end by itself, and what it got dies with it; what it throws is thrown here. Nothing
-// when stopped.
-template <class Work>
-auto UnlessStopped(const std::atomic<bool>& halted, Work work) -> std::optional<decltype(work())> {
-  using Result = decltype(work());
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    std::optional<Result> result;
-    std::exception_ptr failure;
-  };
-  auto shared = std::make_shared<Shared>();
-  std::thread thread([shared, work = std::move(work)]() mutable {
-    std::optional<Result> result;
-    std::exception_ptr failure;
-    try {
-      result.emplace(work());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::lock_guard lock(shared->mutex);
-    shared->result = std::move(result);
-    shared->failure = failure;
-    shared->done = true;
-    shared->changed.notify_all();
-  });
-  std::unique_lock lock(shared->mutex);
-  while (!shared->done) {
-    if (halted) {
-      lock.unlock();
-      thread.detach();
-      return std::nullopt;
-    }
-    shared->changed.wait_for(lock, std::chrono::milliseconds(50));
-  }
-  lock.unlock();
-  thread.join();
-  if (shared->failure) std::rethrow_exception(shared->failure);
-  return std::move(shared->result);
 }
 
 }  // namespace
@@ -350,7 +307,8 @@ int BlockCopier::DestinationChanged() {
 std::optional<FsResult<std::unique_ptr<File>>> BlockCopier::OpenSource(const std::string& path) {
   // A local open answers at once; a thread per file would slow a folder of small files.
   if (!IsNetworkPath(path)) return fs_.Open(path, OpenMode::Read);
-  return UnlessStopped(state_.halted, [&fs = fs_, path] { return fs.Open(path, OpenMode::Read); });
+  return UnlessStopped(state_.halted,
+                       [&fs = fs_, path](const std::atomic<bool>&) { return fs.Open(path, OpenMode::Read); });
 }
 
 int BlockCopier::DiskFull(OpenedPair& pair) {
@@ -520,7 +478,8 @@ BlockCopier::Reconnect BlockCopier::ReconnectSource(std::unique_ptr<File>& sourc
     }
     if (state_.halted) return Reconnect::Stopped;
     std::optional<ReopenTry> attempt =
-        UnlessStopped(state_.halted, [&fs = fs_, path = state_.sourcePath, resumeAt, size = settings_.bufferSize()] {
+        UnlessStopped(state_.halted, [&fs = fs_, path = state_.sourcePath, resumeAt,
+                                      size = settings_.bufferSize()](const std::atomic<bool>&) {
           ReopenTry t;
           t.bytes.resize(size);
           t.opened = fs.Open(path, OpenMode::Read);

@@ -83,11 +83,15 @@ class BlockCopier {
   int DirectoryCommand();
   // Folders of the walk are entered once each (by identity; by depth where none is known).
   // Nothing when `folder` was entered before or lies too deep: then it is passed over, and said
-  // once by the walk that copies.
+  // once by the walk that copies. `who` is the folder's status with its identity where the
+  // listing or the folder gives one (FolderListing).
   using FolderId = std::pair<uint64_t, uint64_t>;
   enum class Entry { Enter, Seen, TooDeep };
-  Entry EnterFolder(const std::string& folder, const FileStatus& listed, int depth,
-                    std::set<FolderId>& entered);
+  Entry EnterFolder(const FileStatus& who, int depth, std::set<FolderId>& entered);
+  // Folders are listed, and files opened for the count, off the window thread: a server that
+  // stops answering leaves the window painting and Stop working. Nothing when stopped.
+  template <class Work>
+  auto OffWindowThread(Work work);
   void ScanDirectoryTree(const std::string& folder, int depth);
   int CopyDirectoryTree(const std::string& src, const std::string& dst, int depth);
   // Something of the tree was not copied: say so (naming it) and count it for the summary.

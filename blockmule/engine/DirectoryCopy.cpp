@@ -1,6 +1,9 @@
 // The copy of a folder tree: count, then walk, copying every file with the resumable copy.
 
+#include <vector>
+
 #include "blockmule/engine/BlockCopier.h"
+#include "blockmule/engine/UnlessStopped.h"
 #include "common/fs/SameFile.h"
 #include "common/paths/Paths.h"
 
@@ -31,6 +34,80 @@ bool UsableName(const std::string& name, const std::string& src, const std::stri
   return !(IsNetworkPath(src) || IsNetworkPath(dst)) || name.find('\\') == std::string::npos;
 }
 
+// One folder's entries as listed, each folder among them with its identity where the listing
+// gives none and the folder itself does; whether the listing could be had, and how it ended.
+struct ListedFolder {
+  bool listed = false;
+  std::vector<DirEntry> entries;
+  int error = 0;  // the listing broke behind `entries`
+};
+
+ListedFolder ListFolder(FileSystem& fs, const std::string& folder, const std::atomic<bool>& givenUp) {
+  ListedFolder out;
+  FsResult<std::unique_ptr<DirectoryListing>> listing = fs.List(folder);
+  if (!listing.ok()) return out;
+  out.listed = true;
+  while (!givenUp) {
+    std::optional<DirEntry> e = listing.value->Next();
+    if (!e) {
+      out.error = listing.value->Error();
+      break;
+    }
+    if (e->status.isDirectory() && !e->status.hasIdentity() && UsableName(e->name, folder, folder)) {
+      if (FsResult<FileStatus> st = fs.Status(JoinName(folder, e->name)); st.ok()) {
+        e->status.device = st.value.device;
+        e->status.inode = st.value.inode;
+      }
+    }
+    out.entries.push_back(std::move(*e));
+  }
+  return out;
+}
+
+// A folder of the count: its entries, and the files among them that open, with their bytes.
+struct CountedFolder {
+  ListedFolder listing;
+  int32_t files = 0;
+  int64_t bytes = 0;
+};
+
+CountedFolder CountFolder(FileSystem& fs, const std::string& folder, const std::string& destRoot,
+                          const std::atomic<bool>& givenUp) {
+  CountedFolder out;
+  out.listing = ListFolder(fs, folder, givenUp);
+  for (const DirEntry& e : out.listing.entries) {
+    if (givenUp) break;
+    if (e.status.isDirectory() || !UsableName(e.name, folder, destRoot)) continue;
+    const std::string path = JoinName(folder, e.name);
+    if (auto f = fs.Open(path, OpenMode::Read); f.ok()) {
+      // A network file's length costs a round trip more than its listing, which holds it.
+      const bool listed = IsNetworkPath(path) && e.status.size >= 0;
+      FsResult<int64_t> length = listed ? FsResult<int64_t>{e.status.size, 0} : f.value->Length();
+      if (length.ok()) {
+        out.bytes += length.value;
+        ++out.files;
+      }
+    }
+  }
+  return out;
+}
+
+// A folder of the copy: its destination made (the result of that), who that destination is,
+// and the source folder's entries.
+struct WalkedFolder {
+  int created = 0;
+  FsResult<FileStatus> dest;
+  ListedFolder listing;
+};
+
+// The roots before the walk: whether the source is a folder, and whether either root lies inside
+// the other.
+struct CheckedRoots {
+  FsResult<FileStatus> source;
+  bool destInsideSource = false;
+  bool sourceInsideDest = false;
+};
+
 }  // namespace
 
 std::optional<std::string> SourceName(const std::string& source) {
@@ -50,6 +127,11 @@ std::optional<std::string> DestinationIn(const std::string& folder, const std::s
   std::optional<std::string> name = SourceName(source);
   if (!name) return std::nullopt;
   return JoinName(WithoutTrailingSeparators(folder), *name);
+}
+
+template <class Work>
+auto BlockCopier::OffWindowThread(Work work) {
+  return UnlessStopped(state_.halted, std::move(work), [this] { ui_.PumpPendingMessages(); });
 }
 
 int BlockCopier::DirectoryCommand() {
@@ -77,35 +159,58 @@ int BlockCopier::DirectoryCommand() {
   state_.filesTotal = 0;
   state_.directoryRunning = true;
   notCopied_ = 0;
-  const std::string& sourceRoot = state_.savedSourceRoot;
-  const std::string& destRoot = state_.savedDestRoot;
+  const std::string sourceRoot = state_.savedSourceRoot;
+  const std::string destRoot = state_.savedDestRoot;
   ui_.SetCaption("Scaninng subdirectories. Please wait...");
   countedFolders_.clear();
-  if (FsResult<FileStatus> d = fs_.Status(destRoot); d.ok() && d.value.hasIdentity()) {
-    countedFolders_.insert({d.value.device, d.value.inode});  // never counted into itself
-  }
-  if (FsResult<FileStatus> r = fs_.Status(sourceRoot); r.ok() && r.value.isDirectory()) {
-    if (EnterFolder(sourceRoot, r.value, 0, countedFolders_) == Entry::Enter) ScanDirectoryTree(sourceRoot, 0);
+  auto roots = OffWindowThread([&fs = fs_, sourceRoot, destRoot](const std::atomic<bool>&) {
+    return std::pair{fs.Status(destRoot), fs.Status(sourceRoot)};
+  });
+  if (roots) {
+    if (const FsResult<FileStatus>& d = roots->first; d.ok() && d.value.hasIdentity()) {
+      countedFolders_.insert({d.value.device, d.value.inode});  // never counted into itself
+    }
+    if (const FsResult<FileStatus>& r = roots->second; r.ok() && r.value.isDirectory()) {
+      FileStatus who = r.value;
+      if (EnterFolder(who, 0, countedFolders_) == Entry::Enter) ScanDirectoryTree(sourceRoot, 0);
+    }
   }
   ui_.SetProgress(BAR_TOTAL, 0);
 
   int result = 0;
-  FsResult<FileStatus> root = fs_.Status(sourceRoot);
+  auto checked = OffWindowThread([&fs = fs_, sourceRoot, destRoot](const std::atomic<bool>&) {
+    CheckedRoots c;
+    c.source = fs.Status(sourceRoot);
+    if (c.source.ok() && c.source.value.isDirectory()) {
+      c.destInsideSource = IsInsideFolder(fs, destRoot, sourceRoot);
+      c.sourceInsideDest = !c.destInsideSource && IsInsideFolder(fs, sourceRoot, destRoot);
+    }
+    return c;
+  });
   auto refuse = [&](const std::string& text) {
     ui_.SetCaption("Tinkerby");
     ui_.ProgramMessage(text);
   };
-  if (!root.ok() || !root.value.isDirectory()) {
+  auto stopped = [&] {
+    if (settings_.bringToFront) {
+      ui_.BringToFront();
+      ui_.RemoveTrayIcon();
+    }
+    ui_.ProgramMessage(kStoppedMessage);
+  };
+  if (!checked) {
+    stopped();  // stopped while the roots were looked at
+  } else if (!checked->source.ok() || !checked->source.value.isDirectory()) {
     refuse("Некорректный путь источника");
-  } else if (IsInsideFolder(fs_, destRoot, sourceRoot)) {
+  } else if (checked->destInsideSource) {
     // Checked before anything is written: a copy into itself would grow without end, and its
     // files would be their own destinations.
     refuse(kDestInsideSourceMessage + destRoot);
-  } else if (IsInsideFolder(fs_, sourceRoot, destRoot)) {
+  } else if (checked->sourceInsideDest) {
     refuse(kSourceInsideDestMessage + sourceRoot);
   } else {
     copiedFolders_.clear();
-    EnterFolder(sourceRoot, root.value, 0, copiedFolders_);
+    EnterFolder(checked->source.value, 0, copiedFolders_);
     result = CopyDirectoryTree(sourceRoot, destRoot, 0);
     if (result == 1) {
       ui_.Beep();
@@ -121,11 +226,7 @@ int BlockCopier::DirectoryCommand() {
       }
       if (!state_.halted) ui_.SetProgress(BAR_TOTAL, 0);
     } else {
-      if (settings_.bringToFront) {
-        ui_.BringToFront();
-        ui_.RemoveTrayIcon();
-      }
-      ui_.ProgramMessage(kStoppedMessage);
+      stopped();
     }
   }
   state_.sourcePath = state_.savedSourceRoot;
@@ -139,74 +240,68 @@ void BlockCopier::NotCopied(const std::string& text) {
   ui_.ProgramMessage(text);
 }
 
-BlockCopier::Entry BlockCopier::EnterFolder(const std::string& folder, const FileStatus& listed, int depth,
-                                           std::set<FolderId>& entered) {
+BlockCopier::Entry BlockCopier::EnterFolder(const FileStatus& who, int depth, std::set<FolderId>& entered) {
   if (depth > kMaxDepth) return Entry::TooDeep;
-  FileStatus who = listed;
-  if (!who.hasIdentity()) {  // a listing without file ids; the folder's status may have one
-    if (FsResult<FileStatus> s = fs_.Status(folder); s.ok()) who = s.value;
-  }
   if (!who.hasIdentity()) return Entry::Enter;  // only the depth bounds it
   return entered.insert({who.device, who.inode}).second ? Entry::Enter : Entry::Seen;
 }
 
 void BlockCopier::ScanDirectoryTree(const std::string& folder, int depth) {
   if (state_.halted) return;
-  auto listing = fs_.List(folder);
-  if (!listing.ok()) return;  // the walk says so
-  while (auto e = listing.value->Next()) {
-    if (!UsableName(e->name, folder, state_.savedDestRoot)) continue;  // the walk says so
-    const std::string path = JoinName(folder, e->name);
-    if (e->status.isDirectory()) {
-      if (EnterFolder(path, e->status, depth + 1, countedFolders_) == Entry::Enter) ScanDirectoryTree(path, depth + 1);
-      if (state_.halted) return;
-      continue;
-    }
-    ui_.PumpPendingMessages();
-    if (auto f = fs_.Open(path, OpenMode::Read); f.ok()) {
-      // A network file's length costs a round trip more than its listing, which holds it.
-      const bool listed = IsNetworkPath(path) && e->status.size >= 0;
-      FsResult<int64_t> length = listed ? FsResult<int64_t>{e->status.size, 0} : f.value->Length();
-      if (length.ok()) {
-        state_.bytesTotal += length.value;
-        ++state_.filesTotal;
-      }
-    }
+  auto counted = OffWindowThread([&fs = fs_, folder, destRoot = state_.savedDestRoot](const std::atomic<bool>& givenUp) {
+    return CountFolder(fs, folder, destRoot, givenUp);
+  });
+  if (!counted) return;  // stopped
+  state_.bytesTotal += counted->bytes;
+  state_.filesTotal += counted->files;
+  ui_.PumpPendingMessages();
+  for (const DirEntry& e : counted->listing.entries) {  // a listing that failed: the walk says so
+    if (!e.status.isDirectory() || !UsableName(e.name, folder, state_.savedDestRoot)) continue;
+    const std::string path = JoinName(folder, e.name);
+    if (EnterFolder(e.status, depth + 1, countedFolders_) == Entry::Enter) ScanDirectoryTree(path, depth + 1);
     if (state_.halted) return;
   }
 }
 
 int BlockCopier::CopyDirectoryTree(const std::string& src, const std::string& dst, int depth) {
   if (state_.halted) return 0;
+  auto walked = OffWindowThread([&fs = fs_, src, dst](const std::atomic<bool>& givenUp) {
+    WalkedFolder w;
+    w.created = fs.CreateFolder(dst);
+    if (w.created == EACCES || w.created == EPERM || w.created == EROFS) return w;
+    w.dest = fs.Status(dst);
+    w.listing = ListFolder(fs, src, givenUp);
+    return w;
+  });
+  if (!walked) return 0;  // stopped
   // An existing folder is fine; one that cannot be made where its parent takes nothing is said
   // once for the whole folder, not once for each of its files.
-  if (const int rc = fs_.CreateFolder(dst); rc == EACCES || rc == EPERM || rc == EROFS) {
+  if (const int rc = walked->created; rc == EACCES || rc == EPERM || rc == EROFS) {
     ++notCopied_;
     SayUnwritable(std::string(ParentOf(dst)));
     return 1;
   }
   // The destination's folders are never walked as source folders (a link in the source that
   // leads into the destination would copy the copy again and again).
-  if (FsResult<FileStatus> d = fs_.Status(dst); d.ok() && d.value.hasIdentity()) {
+  if (const FsResult<FileStatus>& d = walked->dest; d.ok() && d.value.hasIdentity()) {
     copiedFolders_.insert({d.value.device, d.value.inode});
   }
-  auto listing = fs_.List(src);
-  if (!listing.ok()) {
+  if (!walked->listing.listed) {
     NotCopied("Не удалось прочитать папку, её файлы не скопированы: " + src);
     return 1;
   }
-  while (auto e = listing.value->Next()) {
-    const std::string from = JoinName(src, e->name);
+  for (const DirEntry& e : walked->listing.entries) {
+    const std::string from = JoinName(src, e.name);
     // Names from a listing are data: one that is not a single path part on both sides is not
     // followed.
-    if (!UsableName(e->name, src, dst)) {
+    if (!UsableName(e.name, src, dst)) {
       NotCopied("Недопустимое имя, не скопировано: " + from);
       continue;
     }
     // The destination's own separator, whatever the source's form.
-    const std::string to = JoinName(dst, e->name);
-    if (e->status.isDirectory()) {
-      switch (EnterFolder(from, e->status, depth + 1, copiedFolders_)) {
+    const std::string to = JoinName(dst, e.name);
+    if (e.status.isDirectory()) {
+      switch (EnterFolder(e.status, depth + 1, copiedFolders_)) {
         case Entry::Enter: CopyDirectoryTree(from, to, depth + 1); break;
         case Entry::Seen: ui_.ProgramMessage("Папка уже скопирована (ссылка на неё), пропущена: " + from); break;
         case Entry::TooDeep: NotCopied("Слишком глубокая вложенность папок, не скопировано: " + from); break;
@@ -222,7 +317,7 @@ int BlockCopier::CopyDirectoryTree(const std::string& src, const std::string& ds
     ui_.PumpPendingMessages();
     if (state_.halted) return 0;
   }
-  if (listing.value->Error() != 0) NotCopied("Не удалось дочитать папку, не все её файлы скопированы: " + src);
+  if (walked->listing.error != 0) NotCopied("Не удалось дочитать папку, не все её файлы скопированы: " + src);
   return 1;
 }
 

@@ -339,7 +339,7 @@ TEST_F(DirectoryCopyTest, AFileAsSourceAndMissingPaths) {
 }
 
 TEST_F(DirectoryCopyTest, StopDuringTheCountStopsTheCommand) {
-  ui.onPump = [&] { copier.OnStop(); };  // the count pumps messages after every file
+  ui.onPump = [&] { copier.OnStop(); };  // the count pumps messages after every folder
   EXPECT_EQ(copier.OnCopy(), 0);
   EXPECT_EQ(Last(), "Blockmule: Копирование приостановлено");
   EXPECT_EQ(LocalFileSystem::Instance().Status(dir / "copy/a.avi").error, ENOENT);

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -277,6 +281,80 @@ TEST_F(DirectoryWalkTest, AFailureThatThrowsInAWorkerEndsTheCopyWithAMessage) {
   throwing.state().destPath = dir / "single.txt";
   EXPECT_EQ(throwing.OnCopy(), 0);
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Blockmule: Сбой при копировании: no more threads"});
+}
+
+// A folder on a server that stops answering: its listing hangs until released (or for a minute
+// at most, so that a walk that never gives way fails the test instead of hanging it).
+class HangingListFileSystem final : public ForwardingFileSystem {
+ public:
+  HangingListFileSystem(FileSystem& inner, std::string folder, int listing)
+      : ForwardingFileSystem(inner), folder_(std::move(folder)), listing_(listing) {}
+  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
+    if (folder == folder_) {
+      std::unique_lock lock(mutex_);
+      if (++listed_ == listing_) {
+        hung = true;
+        if (!released_.wait_for(lock, std::chrono::minutes(1), [this] { return free_; })) neverReleased = true;
+        hung = false;
+      }
+    }
+    return inner_.List(folder);
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      free_ = true;
+    }
+    released_.notify_all();
+  }
+  std::atomic<bool> hung{false}, neverReleased{false};
+
+ private:
+  std::string folder_;
+  int listing_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  int listed_ = 0;
+  bool free_ = false;
+};
+
+// While a folder's listing hangs, in the count or in the walk, the window keeps handling its
+// messages, and Stop ends the command at once with its message.
+TEST_F(DirectoryWalkTest, AHangingListingLeavesTheWindowAnsweringAndStopEndsIt) {
+  struct Case {
+    const char* when;
+    std::string folder;
+    int listing;  // the count lists each folder first, the walk second
+    bool anyCopied;   // the walk may have copied what it listed before
+  };
+  const Case cases[] = {
+      {"count", root, 1, false},
+      {"walk", root + "/sub", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    std::filesystem::remove_all(dir / "out");
+    // Left behind: the listing given up may still be in it when the test ends.
+    auto* fs = new HangingListFileSystem(LocalFileSystem::Instance(), c.folder, c.listing);
+    blockmule::BlockCopier walk(ui, *fs, clock, store, settings, sources, dests);
+    walk.state().directoryMode = true;
+    walk.state().sourcePath = root;
+    walk.state().destPath = dir / "out";
+    int pumpsWhileHung = 0;
+    ui.onPump = [&] {
+      if (fs->hung && ++pumpsWhileHung == 3) walk.OnStop();
+    };
+    ui.messages.clear();
+    EXPECT_EQ(walk.OnCopy(), 0);
+    ui.onPump = nullptr;
+    fs->Release();
+    EXPECT_FALSE(fs->neverReleased) << "the command waited for the listing";
+    EXPECT_EQ(pumpsWhileHung, 3);
+    EXPECT_EQ(Last(), "Blockmule: Копирование приостановлено");
+    const std::set<std::string> copied = FilesBelow(dir / "out");
+    EXPECT_EQ(copied.count("sub/b.txt"), 0u);
+    if (!c.anyCopied) EXPECT_TRUE(copied.empty());
+  }
 }
 
 }  // namespace
