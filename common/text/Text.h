@@ -1,6 +1,7 @@
 #pragma once
 // Text rules shared by the suite: UTF-8 inside, windows-1251 where a file format asks for it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,9 @@ std::string LogText(std::string_view utf8);
 // characters XML 1.0 does not allow at all as the symbols of OneLineText; bytes that are not
 // UTF-8 as �.
 std::string MarkupText(std::string_view utf8);
+
+// A size for reading at a glance: "1.4 GB". Decimal units (1 kB = 1000 bytes), as the digits of
+// the plain size read; whole bytes below 1 kB ("512 B").
+std::string HumanSize(uint64_t bytes);
 
 }  // namespace lan

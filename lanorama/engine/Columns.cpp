@@ -62,23 +62,6 @@ std::string DateCell(uint64_t modified) {
 
 }  // namespace
 
-std::string HumanSize(uint64_t bytes) {
-  if (bytes < 1000) return std::to_string(bytes) + " B";
-  static const char* const units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
-  // In whole tenths, without floating point (whose decimal mark follows the user's locale).
-  const unsigned __int128 tenthsOfBytes = static_cast<unsigned __int128>(bytes) * 10;
-  uint64_t divisor = 1000;
-  size_t unit = 0;
-  auto tenths = [&] { return static_cast<uint64_t>((tenthsOfBytes + divisor / 2) / divisor); };
-  // 999,950 bytes would round to "1000.0 kB": that is 1.0 MB.
-  while (tenths() >= 10000 && unit + 1 < std::size(units)) {
-    divisor *= 1000;
-    ++unit;
-  }
-  const uint64_t t = tenths();
-  return std::to_string(t / 10) + "." + std::to_string(t % 10) + " " + units[unit];
-}
-
 std::string ModifiedText(uint64_t filetime) {
   if (filetime == 0) return {};
   const time_t t = static_cast<time_t>(UnixSecondsFromFileTime(filetime));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/Text.h"  // HumanSize
 #include "lanorama/engine/FoundFile.h"
 
 namespace lan::lanorama {
@@ -31,9 +32,6 @@ int ColumnByHeader(const std::string& header);
 
 std::string CellText(const FoundFile& record, int columnId);
 
-// A size for reading at a glance: "1.4 GB". Decimal units (1 kB = 1000 bytes), as the digits of
-// the plain size read; whole bytes below 1 kB ("512 B").
-std::string HumanSize(uint64_t bytes);
 // The record's time to the minute in local time, "2026-12-15 23:10"; empty for none.
 std::string ModifiedText(uint64_t filetime);
 

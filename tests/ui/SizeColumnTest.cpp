@@ -69,7 +69,7 @@ class SizeColumnTest : public QObject {
   void humanSizes() {
     QFETCH(quint64, bytes);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(HumanSize(bytes)), text);
+    QCOMPARE(QString::fromStdString(lan::HumanSize(bytes)), text);
   }
 
   // From the View menu: the Modified column (the file's time in local time, to the minute,

@@ -7,6 +7,7 @@ int RunDialogTemplateTest(int argc, char** argv);
 int RunMessageBoxTest(int argc, char** argv);
 int RunQSettingsStoreTest(int argc, char** argv);
 int RunGuiThreadCallTest(int argc, char** argv);
+int RunDesktopProgressTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // The settings tests need their own configuration folder before anything reads it.
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Lanorama"));
   int failures = 0;
   for (auto run : {RunAccessibleNamesTest, RunDialogTemplateTest, RunMessageBoxTest,
-                   RunQSettingsStoreTest, RunGuiThreadCallTest}) {
+                   RunQSettingsStoreTest, RunGuiThreadCallTest,
+                   RunDesktopProgressTest}) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;
