@@ -1,5 +1,6 @@
 #include "ui/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace lan::ui {
@@ -10,7 +11,8 @@ QMessageBox::StandardButtons ButtonSet(Buttons buttons) {
   switch (buttons) {
     case Buttons::Ok: return QMessageBox::Ok;
     case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNo:
+    case Buttons::YesNoInRussian: return QMessageBox::Yes | QMessageBox::No;
     case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
   }
@@ -20,7 +22,8 @@ QMessageBox::StandardButtons ButtonSet(Buttons buttons) {
 QMessageBox::StandardButton EscapeButton(Buttons buttons) {
   switch (buttons) {
     case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::YesNo: return QMessageBox::No;
+    case Buttons::YesNo:
+    case Buttons::YesNoInRussian: return QMessageBox::No;
     default: return QMessageBox::Cancel;
   }
 }
@@ -33,6 +36,10 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
   QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, text,
                   ButtonSet(buttons), parent);
   box.setEscapeButton(EscapeButton(buttons));
+  if (buttons == Buttons::YesNoInRussian) {
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+  }
   box.setTextFormat(Qt::PlainText);  // names from the network and the disk are never markup
   box.setAccessibleName(box.windowTitle());
   box.setAccessibleDescription(text);

@@ -7,7 +7,9 @@
 
 namespace lan::ui {
 
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// YesNoInRussian: Yes and No captioned "Да" and "Нет", for questions whose text is Russian (and
+// names its answers so).
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoInRussian };
 
 // Shows the modal box and returns the button pressed (Escape or closing the box gives Cancel,
 // or No where there is no Cancel).

@@ -70,7 +70,7 @@ int BlockCopier::OnCopy() {
       ui_.ProgramMessage("Размер блока должен быть больше 0");
     } else if (state_.directoryMode) {
       result = DirectoryCommand();
-    } else {
+    } else if (IntoFolderDestination()) {
       state_.filesDone = 1;
       state_.filesTotal = 1;
       state_.bytesDone = 0;
@@ -87,6 +87,27 @@ int BlockCopier::OnCopy() {
     state_.halted = true;
   } while (restartBlockCommand_ && !state_.closeRequested);
   return result;
+}
+
+bool BlockCopier::IntoFolderDestination() {
+  const std::string dest = state_.destPath;
+  bool folder = dest.back() == '/' || (dest.back() == '\\' && IsNetworkPath(dest));
+  if (!folder) {
+    auto status = OffWindowThread([&fs = fs_, dest](const std::atomic<bool>&) { return fs.Status(dest); });
+    if (!status) {
+      ui_.ProgramMessage(kStoppedMessage);
+      return false;
+    }
+    folder = status->ok() && status->value.isDirectory();
+  }
+  if (!folder) return true;
+  std::optional<std::string> into = DestinationIn(dest, state_.sourcePath);
+  if (!into) {
+    ui_.ProgramMessage(kBadSourceNameMessage + state_.sourcePath);
+    return false;
+  }
+  state_.destPath = *into;
+  return true;
 }
 
 void BlockCopier::OnStop() {

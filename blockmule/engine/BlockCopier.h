@@ -17,6 +17,7 @@
 #include "blockmule/engine/CopyUi.h"
 #include "blockmule/engine/PathHistory.h"
 #include "blockmule/engine/TransferState.h"
+#include "blockmule/engine/UnlessStopped.h"
 #include "common/clock/Clock.h"
 #include "common/fs/FileSystem.h"
 #include "common/settings/SettingsStore.h"
@@ -91,7 +92,12 @@ class BlockCopier {
   // Folders are listed, and files opened for the count, off the window thread: a server that
   // stops answering leaves the window painting and Stop working. Nothing when stopped.
   template <class Work>
-  auto OffWindowThread(Work work);
+  auto OffWindowThread(Work work) {
+    return UnlessStopped(state_.halted, std::move(work), [this] { ui_.PumpPendingMessages(); });
+  }
+  // A file copied to a folder (an existing one, or a path ending in a separator) lands in it
+  // under its own name. False when the copy cannot go on (said).
+  bool IntoFolderDestination();
   void ScanDirectoryTree(const std::string& folder, int depth);
   int CopyDirectoryTree(const std::string& src, const std::string& dst, int depth);
   // Something of the tree was not copied: say so (naming it) and count it for the summary.

@@ -129,11 +129,6 @@ std::optional<std::string> DestinationIn(const std::string& folder, const std::s
   return JoinName(WithoutTrailingSeparators(folder), *name);
 }
 
-template <class Work>
-auto BlockCopier::OffWindowThread(Work work) {
-  return UnlessStopped(state_.halted, std::move(work), [this] { ui_.PumpPendingMessages(); });
-}
-
 int BlockCopier::DirectoryCommand() {
   if (state_.sourcePath.empty()) {
     ui_.ProgramMessage("Не задан источник");

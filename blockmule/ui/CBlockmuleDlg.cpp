@@ -469,7 +469,7 @@ void CBlockmuleDlg::StoreReconnectField() {
 
 void CBlockmuleDlg::OnClearPathLists() {
   if (ui::ShowMessageBox(this, QStringLiteral("Вы действительно хотите очистить список путей?"),
-                         QApplication::applicationName(), ui::Buttons::YesNo,
+                         QApplication::applicationName(), ui::Buttons::YesNoInRussian,
                          QMessageBox::Question) != QMessageBox::Yes) {
     return;
   }
@@ -499,7 +499,13 @@ void CBlockmuleDlg::OnFold() {
 
 void CBlockmuleDlg::OnAbout() { CAboutDlg::Run(this); }
 
-void CBlockmuleDlg::OnSendTo() { CreateSendToShortcut(QCoreApplication::applicationFilePath()); }
+void CBlockmuleDlg::OnSendTo() {
+  QStringList notWritten;
+  const bool all = CreateSendToShortcut(QCoreApplication::applicationFilePath(), &notWritten);
+  ui::ShowMessageBox(this, SendToShortcutReport(SendToShortcutFiles(), notWritten),
+                     QApplication::applicationName(), ui::Buttons::Ok,
+                     all ? QMessageBox::Information : QMessageBox::Warning);
+}
 
 // --- Closing -----------------------------------------------------------------------------------
 

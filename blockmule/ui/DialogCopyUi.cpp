@@ -88,7 +88,7 @@ bool DialogCopyUi::AskYesNo(const std::string& text, const std::string& caption)
   auto yes = std::make_shared<std::atomic<bool>>(false);
   OnWindow([text = QString::fromStdString(text), caption = QString::fromStdString(caption),
             yes](CBlockmuleDlg& d) {
-    *yes = ui::ShowMessageBox(&d, text, caption, ui::Buttons::YesNo, QMessageBox::Question) ==
+    *yes = ui::ShowMessageBox(&d, text, caption, ui::Buttons::YesNoInRussian, QMessageBox::Question) ==
            QMessageBox::Yes;
   });
   return *yes;

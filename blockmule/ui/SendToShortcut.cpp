@@ -139,17 +139,47 @@ SendToFiles SendToShortcutFiles() {
   };
 }
 
-bool CreateSendToShortcut(const QString& executable) {
+bool CreateSendToShortcut(const QString& executable, QStringList* notWritten) {
   const SendToFiles files = SendToShortcutFiles();
-  bool all = true;
+  QStringList failed;
+  auto write = [&](const QString& path, const QByteArray& content, bool runnable) {
+    if (!WriteWhole(path, content, runnable)) failed << path;
+  };
   // Each on its own: a folder that cannot be written takes nothing else with it.
-  all &= WriteWhole(files.icon, IconFile(), false);
-  all &= WriteWhole(files.desktopEntry, DesktopEntry(executable), false);
-  all &= WriteWhole(files.nautilusScript, NautilusScript(executable), true);
+  write(files.icon, IconFile(), false);
+  write(files.desktopEntry, DesktopEntry(executable), false);
+  write(files.nautilusScript, NautilusScript(executable), true);
   // KDE Frameworks 6 ignores a service menu in the home folder that is not executable.
-  all &= WriteWhole(files.dolphinMenu, DolphinMenu(executable), true);
-  all &= WriteWhole(files.nemoAction, NemoAction(files.nautilusScript), false);
-  return all;
+  write(files.dolphinMenu, DolphinMenu(executable), true);
+  write(files.nemoAction, NemoAction(files.nautilusScript), false);
+  if (notWritten != nullptr) *notWritten = failed;
+  return failed.isEmpty();
+}
+
+QString SendToShortcutReport(const SendToFiles& files, const QStringList& notWritten) {
+  struct Made {
+    const QString& path;
+    QString where;
+  };
+  const Made made[] = {
+      {files.desktopEntry, QStringLiteral("меню приложений и «Открыть с помощью»")},
+      {files.nautilusScript, QStringLiteral("Nautilus (Файлы): «Сценарии» → Blockmule")},
+      {files.dolphinMenu, QStringLiteral("Dolphin: «Действия» → Blockmule")},
+      {files.nemoAction, QStringLiteral("Nemo: Blockmule в меню файла")},
+  };
+  QStringList lines;
+  QStringList written;
+  for (const Made& m : made) {
+    if (!notWritten.contains(m.path)) written << QStringLiteral("%1:\n    %2").arg(m.where, m.path);
+  }
+  if (!written.isEmpty()) {
+    lines << QStringLiteral("Ярлыки для отправки файла в Blockmule созданы:") << written;
+  }
+  if (!notWritten.isEmpty()) {
+    if (!lines.isEmpty()) lines << QString();
+    lines << QStringLiteral("Не удалось записать:") << notWritten;
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 QString DesktopExecArgument(const QString& argument) {

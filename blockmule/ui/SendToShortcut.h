@@ -21,9 +21,13 @@ struct SendToFiles {
 };
 SendToFiles SendToShortcutFiles();
 
-// Writes them for `executable`. The window reports nothing either way; the result (every file
-// written) is for tests.
-bool CreateSendToShortcut(const QString& executable);
+// Writes them for `executable`; true when every file was written, else the ones that were not go
+// into `notWritten`.
+bool CreateSendToShortcut(const QString& executable, QStringList* notWritten = nullptr);
+
+// What the window tells after making them: which files were made and where, where Blockmule
+// then shows up, and the files that could not be written.
+QString SendToShortcutReport(const SendToFiles& files, const QStringList& notWritten);
 
 // One argument of a desktop entry's Exec value, quoted by the Desktop Entry rules and with the
 // value's own string escapes applied, ready to be written after "Exec=".

@@ -83,22 +83,43 @@ TEST_F(DestinationSafetyTest, ACopyNeverWritesToItsOwnSource) {
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
-// A destination that is a folder is refused before its mode or times change.
+// A destination that is a folder is refused before its mode or times change (here the folder
+// of the source's name inside the folder typed as the destination).
 TEST_F(DestinationSafetyTest, AFolderAsDestinationIsLeftAsItWas) {
-  const std::string folder = dir / "folder";
+  ASSERT_EQ(mkdir((dir / "into").c_str(), 0755), 0);
+  const std::string folder = dir / "into/source.bin";
   ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
   const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
   for (Mode mode : {Mode::File, Mode::BlockYes}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Use(mode);
-    copier.state().destPath = folder;
+    copier.state().destPath = dir / "into";
     EXPECT_EQ(copier.OnCopy(), 0);
     EXPECT_EQ(Last(), "Blockmule: Oшибка открытия файла приёмника: " + folder);
     struct stat st {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0555u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1'000'000'000);
+  }
+}
+
+// A folder typed as the destination of a file takes the file under its own name, whether or
+// not the text ends in a separator; a path ending in one names a folder even before it exists.
+TEST_F(DestinationSafetyTest, AFolderAsDestinationTakesTheFileUnderItsName) {
+  WriteLocalFile(src, Pattern(70'000));
+  ASSERT_EQ(mkdir((dir / "into").c_str(), 0755), 0);
+  const std::string cases[] = {dir / "into", dir / "into/", dir / "made/later/"};
+  for (const std::string& dest : cases) {
+    SCOPED_TRACE(dest);
+    ui.answers = {true};  // the question for a missing folder
+    copier.state().sourcePath = src;
+    copier.state().destPath = dest;
+    EXPECT_EQ(copier.OnCopy(), 1);
+    EXPECT_EQ(Last(), "Blockmule: Файл скопирован");
+    const std::string into = (dest.back() == '/' ? dest : dest + "/") + "source.bin";
+    EXPECT_TRUE(Same(ReadLocalFile(into), Pattern(70'000)));
+    std::filesystem::remove(into);
   }
 }
 

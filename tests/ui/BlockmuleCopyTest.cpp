@@ -50,6 +50,7 @@ class BlockmuleCopyTest : public QObject {
     PressEnterForCopy(w);
     QCOMPARE(boxes.texts(), QStringList({QStringLiteral("Такого пути не существует. Создать каталог?"), kFileDone}));
     QCOMPARE(boxes.seen()[0].caption, s.Path("out/new folder"));
+    QCOMPARE(boxes.seen()[0].buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
     QCOMPARE(boxes.seen()[1].caption, QStringLiteral("Blockmule"));
     QCOMPARE(boxes.seen()[1].format, Qt::PlainText);
     QCOMPARE(bmtest::ReadFile(dest), bmtest::ReadFile(source));
@@ -62,6 +63,21 @@ class BlockmuleCopyTest : public QObject {
     QCOMPARE(w.dialog->destBox().itemText(0), dest);
     QVERIFY(w.Button(IDC_COPY)->isEnabled() && w.Button(IDC_SELECT_SOURCE)->isEnabled());
     QVERIFY(!w.dialog->commandRunning());
+  }
+
+  void aFolderTypedAsTheDestinationTakesTheFile() {
+    Scratch s;
+    const QString source = s.Path("films/x.avi");
+    bmtest::WriteFile(source, 70000);
+    QVERIFY(QDir().mkpath(s.Path("into")));
+    Window w;
+    Show(w);
+    w.SetPaths(source, s.Path("into"));
+    BoxAnswerer boxes;
+    PressEnterForCopy(w);
+    QCOMPARE(boxes.texts(), QStringList{kFileDone});
+    QCOMPARE(bmtest::ReadFile(s.Path("into/x.avi")), bmtest::ReadFile(source));
+    QCOMPARE(w.dialog->destBox().itemText(0), s.Path("into"));  // the history keeps what was typed
   }
 
   void aBlockBehindItsHeader() {

@@ -72,6 +72,7 @@ class BoxAnswerer {
   struct Seen {
     QString caption, text;
     Qt::TextFormat format;
+    QStringList buttons;  // their captions
   };
   using Answer = std::function<QMessageBox::StandardButton(const QString& text)>;
 
@@ -98,7 +99,9 @@ class BoxAnswerer {
       return;
     }
     box->setProperty("answered", true);
-    seen_.append({box->windowTitle(), box->text(), box->textFormat()});
+    QStringList buttons;
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    seen_.append({box->windowTitle(), box->text(), box->textFormat(), buttons});
     QMessageBox::StandardButton pressed = answer_ ? answer_(box->text()) : QMessageBox::NoButton;
     if (pressed == QMessageBox::NoButton) {
       pressed = box->button(QMessageBox::Yes) != nullptr ? QMessageBox::Yes : QMessageBox::Ok;

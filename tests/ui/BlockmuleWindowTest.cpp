@@ -485,7 +485,7 @@ class BlockmuleWindowTest : public QObject {
     }
   }
 
-  void sendToWritesTheShortcutFilesSilently() {
+  void sendToSaysWhatItMadeAndWhere() {
     QTemporaryDir home;
     const QByteArray before = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -496,7 +496,21 @@ class BlockmuleWindowTest : public QObject {
     w.Button(IDC_SENDTO)->click();  // again: the same files, overwritten
     for (const QString& file : SendToShortcutFiles().all()) QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QVERIFY(SendToShortcutFiles().desktopEntry.startsWith(home.path()));
-    QVERIFY(boxes.seen().isEmpty());
+    QCOMPARE(boxes.seen().size(), 2);
+    const QString told = boxes.seen().first().text;
+    QVERIFY2(told.startsWith(QStringLiteral("Ярлыки для отправки файла в Blockmule созданы:")), qPrintable(told));
+    const SendToFiles files = SendToShortcutFiles();
+    for (const QString& file : {files.desktopEntry, files.nautilusScript, files.dolphinMenu, files.nemoAction}) {
+      QVERIFY2(told.contains(file), qPrintable(file));
+    }
+    QVERIFY(!told.contains(QStringLiteral("Не удалось")));
+    // A place that takes nothing is named as not written.
+    QFile::remove(files.dolphinMenu);
+    QVERIFY(QDir().mkpath(files.dolphinMenu));  // a folder where the file goes
+    w.Button(IDC_SENDTO)->click();
+    QCOMPARE(boxes.seen().size(), 3);
+    QVERIFY2(boxes.seen().last().text.endsWith(QStringLiteral("Не удалось записать:\n") + files.dolphinMenu),
+             qPrintable(boxes.seen().last().text));
     qputenv("XDG_DATA_HOME", before);
   }
 
@@ -524,6 +538,7 @@ class BlockmuleWindowTest : public QObject {
       bmtest::BoxAnswerer no([](const QString&) { return QMessageBox::No; });
       d.Control<QPushButton>(IDC_CLEAR_PATHS)->click();
       QCOMPARE(no.texts(), QStringList{QStringLiteral("Вы действительно хотите очистить список путей?")});
+      QCOMPARE(no.seen().first().buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
       QCOMPARE(d.sourceBox().count(), 2);
     }
     bmtest::BoxAnswerer yes;
