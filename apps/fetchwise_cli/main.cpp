@@ -65,6 +65,11 @@ const char* const kHelp =
     "                          (chmod 600). Without it, the credentials\n"
     "                          stored for Lanorama (desktop keyring or the user-only file).\n"
     "                          A share that refuses them is asked again as guest.\n"
+    "      --verify            after each file, read the source and the copy whole and\n"
+    "                          compare their CRC-32 (the CRC of the done line covers only\n"
+    "                          the bytes of that run, less after a resume); a file already\n"
+    "                          there by its length is verified too. A copy that differs is\n"
+    "                          named among the files not copied (exit status 2)\n"
     "      --reget             with --parts: extend an existing piece instead of replacing it;\n"
     "                          without it an existing file of that name is replaced, even a\n"
     "                          longer one (the whole file, or a bigger piece)\n"
@@ -111,7 +116,7 @@ static int Run(int argc, char** argv) {
   std::string credentialsFile;
 
   enum { kSourceText = 1000, kBuffer, kReconnect, kCheck, kCycles, kSkip, kParts, kHeader, kPart,
-         kPartSize, kReget, kCredentials };
+         kPartSize, kReget, kCredentials, kVerify };
   static const option options[] = {
       {"dest", required_argument, nullptr, 'd'},
       {"source-text", required_argument, nullptr, kSourceText},
@@ -126,6 +131,7 @@ static int Run(int argc, char** argv) {
       {"part-size", required_argument, nullptr, kPartSize},
       {"reget", no_argument, nullptr, kReget},
       {"credentials", required_argument, nullptr, kCredentials},
+      {"verify", no_argument, nullptr, kVerify},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -160,6 +166,7 @@ static int Run(int argc, char** argv) {
         break;
       case kReget: parts.reget = true; break;
       case kCredentials: credentialsFile = optarg; break;
+      case kVerify: job.verify = true; break;
       case 'h': std::fputs(kHelp, stdout); return 0;
       default: return Usage(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
     }

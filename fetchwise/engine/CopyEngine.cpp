@@ -107,6 +107,7 @@ std::unique_ptr<File> CopyEngine::OpenDestination(const std::string& path, OpenM
 void CopyEngine::FileFailed(const std::string& source, int flags, const char* why) {
   fileOnlyFlags_ |= flags;
   notCopied_.push_back(source + " (" + why + ")");
+  job_.notCopied.push_back({source, fileDestinationFolder_, why});
 }
 
 bool CopyEngine::StillAtItsPath(File& destination, const std::string& path,
@@ -392,22 +393,31 @@ int CopyEngine::CopyThreadMain() {
     flags = RESULT_WRITE_ERROR;
   }
   job_.jobFlags = flags;
+  job_.notCopied.clear();
   std::unique_ptr<CopyEntry> root;
   // Every source is tried, whatever became of the ones before; the job's end names the failed.
   std::vector<std::string> failedSources;
-  for (const std::string& rawSource : job_.sources) {
+  const std::string jobDestination = destination;
+  for (size_t index = 0; index < job_.sources.size(); ++index) {
     if (!haveMemory) break;
     if (!job_.running) break;
-    const std::string source = WithoutTrailingSeparator(rawSource);
+    const std::string source = WithoutTrailingSeparator(job_.sources[index]);
+    const std::string destination =
+        index < job_.destinations.size() && !job_.destinations[index].empty()
+            ? WithoutTrailingSeparator(job_.destinations[index])
+            : jobDestination;
+    fileDestinationFolder_ = destination;
     job_.currentSource = source;
     networkSource_ = IsNetworkPath(source);
     refusedNames_ = 0;
+    partSizeRefused_ = false;
     notCopied_.clear();
     fileOnlyFlags_ = 0;
-    auto sourceFailed = [&](int sourceFlags) {
+    auto sourceFailed = [&](int sourceFlags, const std::string& why) {
       flags = sourceFlags;
       job_.jobFlags |= flags;
       failedSources.push_back(source);
+      job_.notCopied.push_back({source, destination, why});
     };
     job_.fileIndex = 0;
     job_.bytesDone = 0;
@@ -425,7 +435,7 @@ int CopyEngine::CopyThreadMain() {
     if (!IsSafeName(rootName)) {
       Log("\r\nrefused source %s: \"%s\" is not a usable file name\r\n", source.c_str(),
           rootName.c_str());
-      sourceFailed(RESULT_READ_ERROR);
+      sourceFailed(RESULT_READ_ERROR, "not a usable file name");
       continue;
     }
     root = std::make_unique<CopyEntry>();
@@ -437,7 +447,7 @@ int CopyEngine::CopyThreadMain() {
       std::optional<CopyEntry> found = LookUpSource(source, rootName, lastError);
       if (!found) {
         Log("\r\nconnection failed, error = %d \r\n", lastError);
-        sourceFailed(RESULT_READ_ERROR);
+        sourceFailed(RESULT_READ_ERROR, "connection failed: " + ErrorText(lastError));
         continue;
       }
       *root = std::move(*found);
@@ -447,7 +457,7 @@ int CopyEngine::CopyThreadMain() {
     // refused before anything is made or written.
     const std::string destinationFolder = JoinPath(destination, root->name);
     if (root->isFolder() && OverlapsOwnSource(source, destinationFolder)) {
-      sourceFailed(RESULT_WRITE_ERROR);
+      sourceFailed(RESULT_WRITE_ERROR, "the destination overlaps the source");
       continue;
     }
     // A destination folder the user typed is made, with its missing parents, once the source
@@ -456,7 +466,8 @@ int CopyEngine::CopyThreadMain() {
       Log(rc == ENOTDIR ? "\r\neror opening destination %s: not a folder\r\n"
                         : "\r\neror opening destination %s: the folder cannot be created\r\n",
           destination.c_str());
-      sourceFailed(RESULT_WRITE_ERROR);
+      sourceFailed(RESULT_WRITE_ERROR, rc == ENOTDIR ? "the destination is not a folder"
+                                                     : "the destination folder cannot be created");
       continue;
     }
 
@@ -478,7 +489,7 @@ int CopyEngine::CopyThreadMain() {
       flags = ScanFolder(*root, source, totals);
       if (shareRoot && root->children.empty() && (flags & RESULT_SCAN_INCOMPLETE)) {
         Log("\r\nconnection failed, error = %d \r\n", lastListingError_);
-        sourceFailed(RESULT_READ_ERROR);
+        sourceFailed(RESULT_READ_ERROR, "connection failed: " + ErrorText(lastListingError_));
         continue;
       }
       Log("total size = %lld bytes, %4llu mb, files : %d, folders : %d\r\n",
@@ -496,7 +507,20 @@ int CopyEngine::CopyThreadMain() {
       flags = host_.CurrentPartSettings().copyByParts ? CopyPart(*root, source, destination)
                                                        : CopyOneFile(*root, source, destination);
     }
+    if (partSizeRefused_) {
+      // Its own line said it all: no summary follows that would speak of the disk.
+      sourceFailed(RESULT_WRITE_ERROR, "part size 0 is not allowed");
+      continue;
+    }
     if (refusedNames_ != 0) flags |= RESULT_SCAN_INCOMPLETE;
+    // A walk that stopped at a file left the rest of the source behind: the whole source is
+    // what a retry takes again (what is already there is kept and resumed).
+    if (job_.running && (flags & (RESULT_READ_ERROR | RESULT_WRITE_ERROR | RESULT_SCAN_INCOMPLETE))) {
+      job_.notCopied.push_back({source, destination,
+                                (flags & RESULT_READ_ERROR)    ? "read error, try again later"
+                                : (flags & RESULT_WRITE_ERROR) ? "write error"
+                                                               : "folder listing incomplete"});
+    }
     flags |= fileOnlyFlags_;
     // Zeros written in place of data leave the copy resumable but not whole: never a success.
     const bool skipped = job_.skippedChunks != skippedBefore;

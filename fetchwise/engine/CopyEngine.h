@@ -43,6 +43,10 @@ class CopyEngine {
                   const std::string& destinationFolder);
   int CopyPart(const CopyEntry& entry, const std::string& source,
                const std::string& destinationFolder);
+  // Re-reads the source and the copy whole and compares their CRC-32; a copy that differs, or
+  // that cannot be read to the end, is named among the files not copied. Abort ends it at once.
+  void VerifyCopy(const CopyEntry& entry, const std::string& source,
+                  const std::string& destinationPath);
 
   // Children order: folders first, then by extension, then by name, all byte by byte.
   static void SortChildren(std::vector<std::unique_ptr<CopyEntry>>& children);
@@ -99,6 +103,15 @@ class CopyEngine {
                                         const std::string& source, int& result);
   // A file that failed on its own: the walk goes on, the source's summary names it.
   void FileFailed(const std::string& source, int flags, const char* why);
+  // What a whole read of a file gave: its CRC-32 and length, or why it stopped.
+  struct WholeRead {
+    uint32_t crc = 0;
+    int64_t length = 0;
+    int error = 0;
+    bool stopped = false;  // aborted
+  };
+  WholeRead ReadWhole(std::unique_ptr<File> file, const std::string& name, const char* what,
+                      int64_t expected);
   // Whether the open destination is still the file the path names (not deleted or replaced);
   // says so when it is not.
   bool StillAtItsPath(File& destination, const std::string& path, const std::string& source);
@@ -137,6 +150,8 @@ class CopyEngine {
   // Per source: the files that failed alone (the walk went on past them) and their flags.
   std::vector<std::string> notCopied_;
   int fileOnlyFlags_ = 0;
+  std::string fileDestinationFolder_;  // of the file being copied, for the job's list
+  bool partSizeRefused_ = false;  // copy by parts with a piece of 0 bytes
   // The skip map of the whole-file copy in progress; empty for part copies.
   std::string skipMapPath_;
 };

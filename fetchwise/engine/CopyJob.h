@@ -41,12 +41,27 @@ struct CopyJob {
   bool checkAfterCopy = false;
   uint32_t checkCycles = 1;
   bool skipUnreadable = false;
+  // Re-read the source and the destination whole after each file (also one already there by
+  // its length) and compare their CRC-32.
+  bool verify = false;
   std::string destination;  // empty: the current folder
 
   std::atomic<bool> running{false};
   std::atomic<bool> threadFinished{true};
 
   std::vector<std::string> sources;
+  // The folder each source goes into, where it is not `destination` (a retry of files that lie
+  // deep in an earlier source's tree); empty or missing: `destination`.
+  std::vector<std::string> destinations;
+
+  // What the job did not copy, and why: what a retry queues. Written by the copy thread, read
+  // once it has finished.
+  struct NotCopied {
+    std::string source;
+    std::string destinationFolder;
+    std::string why;
+  };
+  std::vector<NotCopied> notCopied;
 
   // Progress of the current source, read by the window.
   std::string currentSource;

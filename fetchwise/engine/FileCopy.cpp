@@ -177,6 +177,7 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
                             const std::string& destinationFolder) {
   const int64_t base = job_.bytesDone;
   const std::string destinationPath = JoinPath(destinationFolder, entry.name);
+  fileDestinationFolder_ = destinationFolder;
   if (checker_) checker_->Seed(static_cast<uint32_t>(clock_.WallSeconds()));
   if (IsOwnSource(source, destinationPath)) return RESULT_WRITE_ERROR;
 
@@ -208,6 +209,8 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
         static_cast<unsigned long long>(entry.size),
         static_cast<unsigned long long>(entry.size) >> 20);
     if (haveMap) WriteSkipMap(mapPath, entry.name, {});  // a map left with nothing in it
+    // Its length alone said it was done: asked to verify, its bytes say so too.
+    if (job_.verify && job_.running) VerifyCopy(entry, source, destinationPath);
     return 0;
   }
   if (existing.ok()) {
@@ -310,8 +313,13 @@ int CopyEngine::CopyOneFile(const CopyEntry& entry, const std::string& source,
     dst->SetTimes(times);
     if (result == 0 && (skippedNow || !toRepair.empty())) {
       notCopied_.push_back(source + " (skipped blocks are zeros, listed in " + mapPath + ")");
+      job_.notCopied.push_back({source, destinationFolder, "skipped blocks are zeros"});
     }
     if (result == 0) Log("\r\n");
+    // The CRC of the log covers only this run's bytes: a verify reads the whole of both.
+    if (result == 0 && job_.verify && job_.running && !skippedNow && toRepair.empty()) {
+      VerifyCopy(entry, source, destinationPath);
+    }
     return result;
   }
 }

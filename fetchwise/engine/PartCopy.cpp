@@ -16,8 +16,10 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
   const int64_t partSize = settings.partSize;
   const int64_t number = settings.partNumber;
   const std::string destinationPath = JoinPath(destinationFolder, entry.name);
+  fileDestinationFolder_ = destinationFolder;
   if (partSize == 0) {
     Log("\r\npart size 0 is not allowed, \"%s\" not copied\r\n", entry.name.c_str());
+    partSizeRefused_ = true;  // the source ends here, without a summary
     return RESULT_WRITE_ERROR;
   }
   const int64_t start = header + (std::max<int64_t>(number, 1) - 1) * partSize;
