@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 
@@ -553,13 +554,39 @@ void CBlockmuleDlg::EndAfterCloseRequest() {
 
 void CBlockmuleDlg::changeEvent(QEvent* event) {
   ui::TemplateDialog::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isMinimized() && settings_.minimizeToTray &&
-      BlockmuleTray::available() && !inTray_) {
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && !inTray_ &&
+      (StandingBox() != nullptr || (settings_.minimizeToTray && BlockmuleTray::available()))) {
     MinimizeToTray();
   }
 }
 
+QWidget* CBlockmuleDlg::StandingBox() const {
+  // A modal box of this window (a message, a question, the About box) that waits for the user.
+  QWidget* modal = QApplication::activeModalWidget();
+  for (QWidget* w = modal; w != nullptr; w = w->parentWidget()) {
+    if (w == this) return modal == this ? nullptr : modal;
+  }
+  return nullptr;
+}
+
 void CBlockmuleDlg::MinimizeToTray() {
+  if (QWidget* box = StandingBox()) {
+    // A box that waits for an answer never hides with the window: its icon in the tray could
+    // not be clicked while the box holds the program. The window stays in view with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, box = QPointer<QWidget>(box)] {
+          showNormal();
+          raise();
+          if (box) {
+            box->showNormal();  // the window manager may have minimised it with its window
+            box->raise();
+            box->activateWindow();
+          }
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   if (!settings_.minimizeToTray || !BlockmuleTray::available()) {
     showMinimized();
     return;
@@ -595,6 +622,13 @@ void CBlockmuleDlg::BringToFront() {
 // --- Mouse: tooltips over disabled controls, dragging, the window menu ---------------------------
 
 bool CBlockmuleDlg::event(QEvent* event) {
+  if (event->type() == QEvent::ChildPolished && inTray_) {
+    // A box of this window about to show while the window is in the tray (a message of the
+    // copy, the About box from the tray menu): the window comes back with it, so that the box
+    // is in view and its answer reachable.
+    auto* child = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child());
+    if (child != nullptr && child->isWindow()) RestoreFromTray();
+  }
   if (event->type() == QEvent::ToolTip) {
     // The dialog gets the tooltip request where a disabled control lies (Qt shows none for
     // it): the first control of the relay list under the mouse speaks.

@@ -112,6 +112,7 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   void StoreReconnectField();
   void BlockFieldsChanged();
   void EndAfterCloseRequest();
+  QWidget* StandingBox() const;
   // An unsigned number from a field, range-checked with the standard message (the field then
   // takes the focus); nothing when it does not fit.
   std::optional<uint32_t> RangedField(int id, uint32_t min, uint32_t max);

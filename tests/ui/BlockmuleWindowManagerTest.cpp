@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -38,6 +39,8 @@ void ScreenShot(const QString& name) {
   QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(UI_SCREENSHOTS "/wm-blockmule-") + name + ".png");
 }
 
+QMessageBox* StandingQuestion() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
 // One step of a script: an action, then what must hold before the next step (polled).
 struct Step {
   QString name;
@@ -53,9 +56,10 @@ struct ProgramRun {
   QStringList faults;
   size_t reached = 0;  // steps done
 
-  explicit ProgramRun(bool stayOnTopSaved = false) {
+  explicit ProgramRun(bool stayOnTopSaved = false, bool bringToFront = true) {
     store.CreateKey(kSettingsKey);
     store.WriteDword(kSettingsKey, "StayOnTop", stayOnTopSaved ? 1 : 0);
+    store.WriteDword(kSettingsKey, "Bring", bringToFront ? 1 : 0);
     window = std::make_unique<CBlockmuleDlg>(store, lan::LocalFileSystem::Instance(), QString());
   }
   // Runs the steps, then the window's Exit; the names of the steps not reached, if any.
@@ -117,6 +121,56 @@ class BlockmuleWindowManagerTest : public QObject {
         {"restored", [&] { emit w.tray().restoreRequested(); },
          [&] { return w.isVisible() && !w.isMinimized() && !w.tray().shown(); }},
         {"a while after", [] {}},
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
+  }
+
+  // A question that stands when the window is minimised stays in view with its window: were
+  // they hidden in the tray, the box would hold the program and the icon could not be clicked.
+  void aQuestionStandingWhenMinimisedStaysInView() {
+    ProgramRun run;
+    CBlockmuleDlg& w = *run.window;
+    const QStringList missed = run.Run({
+        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
+        {"asked", [&] { QTimer::singleShot(0, &w, [&w] { w.OnClearPathLists(); }); },
+         [&] { return StandingQuestion() != nullptr && StandingQuestion()->windowHandle()->isExposed(); }},
+        {"minimised", [&] { XDo({"windowminimize", QString::number(w.winId())}); }},
+        {"a while", [] {}},
+        {"a while longer", [] {}},
+        {"still in view", [] { ScreenShot(QStringLiteral("question-after-minimise")); },
+         [&] {
+           QMessageBox* box = StandingQuestion();
+           return w.isVisible() && !w.isMinimized() && !w.inTray() && !w.tray().shown() && box != nullptr &&
+                  box->isVisible() && !box->isMinimized() && box->windowHandle()->isExposed();
+         }},
+        {"answered", [] { QTimer::singleShot(0, [] { StandingQuestion()->button(QMessageBox::No)->click(); }); },
+         [] { return StandingQuestion() == nullptr; }},
+        {"minimised again", [&] { XDo({"windowminimize", QString::number(w.winId())}); },
+         [&] { return !w.isVisible() && w.tray().shown(); }},
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
+  }
+
+  // A box that comes up while the window is in the tray brings the window back with it, even
+  // with "Bring to front when message" off; the icon goes, the box is answered in view.
+  void aBoxWhileInTheTrayComesBackWithItsWindow() {
+    ProgramRun run(false, false);
+    CBlockmuleDlg& w = *run.window;
+    const QStringList missed = run.Run({
+        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
+        {"in the tray", [&] { XDo({"windowminimize", QString::number(w.winId())}); },
+         [&] { return !w.isVisible() && w.tray().shown(); }},
+        {"asked", [&] { QTimer::singleShot(0, &w, [&w] { w.OnClearPathLists(); }); },
+         [&] {
+           QMessageBox* box = StandingQuestion();
+           return box != nullptr && box->windowHandle()->isExposed() && w.isVisible() && !w.isMinimized() &&
+                  w.windowHandle()->isExposed() && !w.inTray() && !w.tray().shown();
+         }},
+        {"seen", [] { ScreenShot(QStringLiteral("question-from-the-tray")); }},
+        {"answered", [] { QTimer::singleShot(0, [] { StandingQuestion()->button(QMessageBox::No)->click(); }); },
+         [] { return StandingQuestion() == nullptr; }},
     });
     QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
     QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
