@@ -447,7 +447,7 @@ int CopyEngine::CopyThreadMain() {
       std::optional<CopyEntry> found = LookUpSource(source, rootName, lastError);
       if (!found) {
         Log("\r\nconnection failed, error = %d \r\n", lastError);
-        sourceFailed(RESULT_READ_ERROR, "connection failed: " + ErrorText(lastError));
+        sourceFailed(RESULT_READ_ERROR, ErrorText(lastError));
         continue;
       }
       *root = std::move(*found);
@@ -489,7 +489,7 @@ int CopyEngine::CopyThreadMain() {
       flags = ScanFolder(*root, source, totals);
       if (shareRoot && root->children.empty() && (flags & RESULT_SCAN_INCOMPLETE)) {
         Log("\r\nconnection failed, error = %d \r\n", lastListingError_);
-        sourceFailed(RESULT_READ_ERROR, "connection failed: " + ErrorText(lastListingError_));
+        sourceFailed(RESULT_READ_ERROR, ErrorText(lastListingError_));
         continue;
       }
       Log("total size = %lld bytes, %4llu mb, files : %d, folders : %d\r\n",

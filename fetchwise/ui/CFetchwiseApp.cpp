@@ -11,6 +11,7 @@
 #include "fetchwise/engine/Sources.h"
 #include "fetchwise/ui/CFetchwiseDlg.h"
 #include "ui/HaveDisplay.h"
+#include "ui/QSettingsStore.h"
 
 namespace lan::fetchwise {
 
@@ -34,6 +35,7 @@ int CFetchwiseApp::Run(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
+  QApplication::setOrganizationName(QStringLiteral("Sorrelby"));
   QApplication::setApplicationName(QStringLiteral("Fetchwise"));
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
 
@@ -43,8 +45,17 @@ int CFetchwiseApp::Run(int argc, char** argv) {
   if (!error.empty()) std::fprintf(stderr, "Fetchwise: stored credentials not used: %s\n", error.c_str());
   CopierFileSystem files(user);
   CopyJob job;
+  ui::QSettingsStore store(QApplication::organizationName(), QApplication::applicationName());
   CFetchwiseDlg dialog(job, files.fs(), SourceTextFrom(arguments));
+  dialog.UseSettings(store);
   dialog.exec();
+  store.Sync();
+  if (!job.threadFinished) {
+    // Closed while the copy thread is stuck in a call to a frozen server: the program ends
+    // without waiting for that call (nothing of the job is left unwritten: it was aborted).
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
 

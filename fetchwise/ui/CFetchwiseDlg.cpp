@@ -1,5 +1,6 @@
 #include "fetchwise/ui/CFetchwiseDlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -26,6 +27,7 @@
 #include "fetchwise/ui/FetchwiseDialogs.h"
 #include "fetchwise/ui/FetchwiseIds.h"
 #include "fetchwise/ui/HelpText.h"
+#include "ui/AccessibleNames.h"
 #include "ui/MessageBox.h"
 
 namespace lan::fetchwise {
@@ -63,7 +65,6 @@ CFetchwiseDlg::CFetchwiseDlg(CopyJob& job, FileSystem& fs, const QString& source
       fs_(fs),
       host_(std::make_unique<DialogCopyHost>(*this)),
       pickers_{DefaultFolderPicker, DefaultFilesPicker},
-      logText_(HelpText()),
       sourceText_(sourceText) {
   // A main window with its own taskbar button: caption, window menu, minimize, no maximize.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -82,16 +83,28 @@ CFetchwiseDlg::CFetchwiseDlg(CopyJob& job, FileSystem& fs, const QString& source
     Control<QLabel>(id)->setTextFormat(Qt::PlainText);
     Control<QLabel>(id)->setWordWrap(false);
   }
-  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) Control<QProgressBar>(id)->setRange(0, 1000);
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+    // A reset bar reads minimum - 1, which screen readers would speak as -1.
+    Control<QProgressBar>(id)->setRange(0, 1000);
+    Control<QProgressBar>(id)->setValue(0);
+  }
 
-  connect(Control<QPushButton>(IDC_APPEND_LOG), &QPushButton::clicked, this,
-          [this] { AppendLogText(pendingMessage_); });
+  // The hidden button that carries messages is a window of its own that is never shown: so it
+  // is neither a Tab stop nor among the controls screen readers list.
+  auto* carrier = Control<QPushButton>(IDC_APPEND_LOG);
+  const QRect carrierPlace = carrier->geometry();
+  carrier->setFocusPolicy(Qt::NoFocus);
+  carrier->setWindowFlags(Qt::Window);
+  carrier->setGeometry(carrierPlace);
+  connect(carrier, &QPushButton::clicked, this, [this] { AppendLogText(pendingMessage_); });
   connect(Control<QCheckBox>(IDC_CHECK_AFTER_COPY), &QCheckBox::clicked, this,
           &CFetchwiseDlg::OnCheckAfterCopy);
   connect(Control<QCheckBox>(IDC_COPY_BY_PARTS), &QCheckBox::clicked, this,
           &CFetchwiseDlg::OnCopyByParts);
   connect(Control<QCheckBox>(IDC_SKIP_UNREADABLE), &QCheckBox::clicked, this,
           &CFetchwiseDlg::OnSkipUnreadable);
+  connect(Control<QCheckBox>(IDC_VERIFY), &QCheckBox::clicked, this,
+          [this](bool on) { verify_ = on; });
   connect(Control<QPushButton>(IDC_BROWSE_DESTINATION), &QPushButton::clicked, this,
           &CFetchwiseDlg::OnBrowseDestination);
   connect(Control<QPushButton>(IDC_BROWSE_SOURCE_FOLDER), &QPushButton::clicked, this,
@@ -103,17 +116,43 @@ CFetchwiseDlg::CFetchwiseDlg(CopyJob& job, FileSystem& fs, const QString& source
   // the window's own right-click menu (the log box's too) and on F1.
   auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(about, &QShortcut::activated, this, &CFetchwiseDlg::OnAbout);
+  // Retry failed: on Ctrl+R and in both right-click menus (the Menu key opens the log's).
+  retryAction_ = new QAction(QStringLiteral("&Retry failed"), this);
+  retryAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  retryAction_->setShortcutContext(Qt::WindowShortcut);
+  retryAction_->setEnabled(false);
+  addAction(retryAction_);
+  connect(retryAction_, &QAction::triggered, this, &CFetchwiseDlg::OnRetryFailed);
   logBox_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(logBox_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     std::unique_ptr<QMenu> menu(logBox_->createStandardContextMenu(at));
+    menu->setAccessibleName(QStringLiteral("Log"));
     menu->addSeparator();
-    menu->addAction(AboutCommandText(), this, &CFetchwiseDlg::OnAbout);
+    AddCommands(*menu);
     menu->exec(logBox_->viewport()->mapToGlobal(at));
   });
+  connect(&exitPoll_, &QTimer::timeout, this, [this] {
+    if (job_.threadFinished || exitAsked_.elapsed() >= kExitGraceMs) CloseNow();
+  });
+  exitPoll_.setInterval(50);
 
-  // Dialog start: the controls from the variables, then the sources listed under the help.
+  // Dialog start: the controls from the variables, then the sources listed under the help,
+  // which opens at its top.
   UpdateData(false);
-  ParseSourcesIntoJob();
+  ParseSourcesIntoJob(HelpText());
+  logBox_->moveCursor(QTextCursor::Start);
+  logBox_->verticalScrollBar()->setValue(0);
+}
+
+void CFetchwiseDlg::AddCommands(QMenu& menu) {
+  UpdateCommands();
+  menu.addAction(retryAction_);
+  menu.addAction(AboutCommandText(), this, &CFetchwiseDlg::OnAbout);
+}
+
+void CFetchwiseDlg::UpdateCommands() {
+  // On from the job's end: the copy thread is then only letting go of its buffers.
+  retryAction_->setEnabled(!failed_.empty() && !job_.running);
 }
 
 CFetchwiseDlg::~CFetchwiseDlg() {
@@ -167,7 +206,7 @@ bool CFetchwiseDlg::UpdateData(bool saveAndValidate) {
   auto* reget = Control<QCheckBox>(IDC_REGET);
   auto* skip = Control<QCheckBox>(IDC_SKIP_UNREADABLE);
   if (!saveAndValidate) {
-    SetLogBoxText(logText_);
+    ShowLogText();
     Field(IDC_BUFFER_SIZE)->setText(QString::number(bufferSize_));
     Field(IDC_RECONNECT_LIMIT)->setText(QString::number(reconnectLimit_));
     Field(IDC_SOURCE)->setText(sourceText_);
@@ -181,6 +220,7 @@ bool CFetchwiseDlg::UpdateData(bool saveAndValidate) {
     copyByParts->setChecked(parts.copyByParts);
     reget->setChecked(parts.reget);
     skip->setChecked(skipUnreadable_);
+    Control<QCheckBox>(IDC_VERIFY)->setChecked(verify_);
     return true;
   }
   // Read in the window's order; a refused field leaves the ones before it read.
@@ -208,14 +248,11 @@ bool CFetchwiseDlg::UpdateData(bool saveAndValidate) {
     p.reget = regetOn;
   });
   skipUnreadable_ = skip->isChecked();
+  verify_ = Control<QCheckBox>(IDC_VERIFY)->isChecked();
   return true;
 }
 
-void CFetchwiseDlg::SetLogBoxText(const QString& text) {
-  // The box takes the text; the log's line state stays as it was until the next message.
-  logText_ = text.left(kLogLimit);
-  logBox_->setPlainText(Shown(logText_));
-}
+void CFetchwiseDlg::ShowLogText() { logBox_->setPlainText(Shown(logText_)); }
 
 void CFetchwiseDlg::LogMessage(const QString& text) {
   // As a message to the hidden button, whose command appends it.
@@ -224,25 +261,19 @@ void CFetchwiseDlg::LogMessage(const QString& text) {
 }
 
 void CFetchwiseDlg::AppendLogText(const QString& message) {
-  if (logLength_ + message.size() >= kLogClearAt) {
+  // The log's rules decide; the box only does what they say.
+  const LogModel::Edit edit = log_.Append(message.toStdString());
+  if (edit.cleared) {
     logText_.clear();
     logBox_->clear();
-    logLastLineStart_ = 0;
-    logLength_ = -1;
   }
+  const QString added = QString::fromStdString(edit.inserted);
+  const qsizetype from = std::min<qsizetype>(static_cast<qsizetype>(edit.from), logText_.size());
   QTextCursor cursor(logBox_->document());
-  const bool below = message.startsWith(QStringLiteral("\r\n"));
-  const int from = below ? logText_.size() : std::min<int>(logLastLineStart_, logText_.size());
-  // The box holds at most kLogLimit characters; the rest of a message is cut off.
-  const QString added = message.left(std::max<int>(0, kLogLimit - from));
-  cursor.setPosition(Shown(logText_.left(from)).size());
+  cursor.setPosition(static_cast<int>(Shown(logText_.left(from)).size()));
   cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   cursor.insertText(Shown(added));
   logText_.replace(from, logText_.size() - from, added);
-
-  const int lastFeed = logText_.lastIndexOf(QLatin1Char('\n'));
-  logLastLineStart_ = lastFeed < 0 ? 0 : lastFeed + 1;
-  logLength_ = logText_.size();
   // The newest line in view, as the caret at the end keeps it.
   logBox_->moveCursor(QTextCursor::End);
   logBox_->verticalScrollBar()->setValue(logBox_->verticalScrollBar()->maximum());
@@ -273,9 +304,26 @@ void CFetchwiseDlg::ShowProgress(const ProgressSnapshot& p) {
   setAccessibleName(caption);
 }
 
-void CFetchwiseDlg::ParseSourcesIntoJob() {
-  LogMessage(logText_);
+void CFetchwiseDlg::ResetProgress() {
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) Control<QProgressBar>(id)->setValue(0);
+  auto* fileLabel = Control<QLabel>(IDC_FILE_LABEL);
+  fileLabel->setText(QString::asprintf("File (%d/%d) %3d%%", 0, 0, 0));
+  fileLabel->setAccessibleName(fileLabel->text());
+  auto* totalLabel = Control<QLabel>(IDC_TOTAL_LABEL);
+  totalLabel->setText(QString::asprintf("Total %3d%%", 0));
+  totalLabel->setAccessibleName(totalLabel->text());
+}
+
+void CFetchwiseDlg::SetStartText(const QString& text) {
+  auto* start = Control<QPushButton>(IDC_START);
+  start->setText(text);
+  start->setAccessibleName(ui::PlainText(text));  // what the button does now, not at first
+}
+
+void CFetchwiseDlg::ParseSourcesIntoJob(const QString& firstMessage) {
+  LogMessage(firstMessage);
   job_.sources = ParseSources(sourceText_.toStdString());
+  job_.destinations.clear();
   for (const std::string& source : job_.sources) {
     LogMessage(QString::fromStdString(source) + QStringLiteral("\r\n"));
   }
@@ -289,20 +337,63 @@ void CFetchwiseDlg::BringToFront() {
 }
 
 void CFetchwiseDlg::OnStartAbort() {
-  auto* start = Control<QPushButton>(IDC_START);
   if (job_.running || !job_.threadFinished) {
     // Abort; a new job waits until the copy thread has ended.
-    start->setText(QStringLiteral("&Start"));
+    SetStartText(QStringLiteral("&Start"));
     job_.running = false;
     BringToFront();
     return;
   }
+  StartJob(nullptr);
+}
+
+void CFetchwiseDlg::OnJobEnded() {
+  // The copy thread waits for this call: its list is complete and nobody writes it now.
+  failed_ = job_.notCopied;
+  if (!failed_.empty()) {
+    LogMessage(QStringLiteral("\r\nnot copied : %1 (Retry failed, Ctrl+R, copies them again)\r\n")
+                   .arg(failed_.size()));
+    for (const CopyJob::NotCopied& n : failed_) {
+      LogMessage(QStringLiteral("  %1 : %2\r\n")
+                     .arg(QString::fromStdString(n.source), QString::fromStdString(n.why)));
+    }
+  }
+  OnStartAbort();
+  UpdateCommands();
+}
+
+void CFetchwiseDlg::OnRetryFailed() {
+  if (job_.running || !job_.threadFinished) return;
+  if (failed_.empty()) {
+    LogMessage(QStringLiteral("\r\nnothing to retry: the last job copied everything\r\n"));
+    return;
+  }
+  const std::vector<CopyJob::NotCopied> retry = failed_;
+  StartJob(&retry);
+}
+
+void CFetchwiseDlg::StartJob(const std::vector<CopyJob::NotCopied>* retry) {
   // A job never starts with a value the user was just told is wrong.
   if (!UpdateData(true)) return;
+  log_.Clear();
   logText_.clear();
   UpdateData(false);
-  ParseSourcesIntoJob();
-  start->setText(QStringLiteral("&Abort"));
+  if (retry == nullptr) {
+    ParseSourcesIntoJob(QString());
+  } else {
+    // Each file into the folder it was meant for, whatever the fields say now.
+    job_.sources.clear();
+    job_.destinations.clear();
+    for (const CopyJob::NotCopied& n : *retry) {
+      job_.sources.push_back(n.source);
+      job_.destinations.push_back(n.destinationFolder);
+      LogMessage(QString::fromStdString(n.source) + QStringLiteral("\r\n"));
+    }
+  }
+  failed_.clear();
+  ResetProgress();
+  SaveSettings();
+  SetStartText(QStringLiteral("&Abort"));
   if (copyThread_.joinable()) copyThread_.join();  // it has finished: this does not wait
 
   job_.bufferSize = bufferSize_;
@@ -310,10 +401,12 @@ void CFetchwiseDlg::OnStartAbort() {
   job_.checkCycles = checkCycles_;
   job_.checkAfterCopy = checkAfterCopy_;
   job_.skipUnreadable = skipUnreadable_;
+  job_.verify = verify_;
   job_.destination = destination_.toStdString();
   job_.jobFlags = 0;
   job_.running = true;
   job_.threadFinished = false;
+  UpdateCommands();
   try {
     copyThread_ = std::thread([this] {
       try {
@@ -329,18 +422,72 @@ void CFetchwiseDlg::OnStartAbort() {
     LogMessage(QStringLiteral("\r\nthe copy thread cannot be started: %1\r\n").arg(e.what()));
     job_.running = false;
     job_.threadFinished = true;
-    start->setText(QStringLiteral("&Start"));
+    SetStartText(QStringLiteral("&Start"));
   }
 }
 
 void CFetchwiseDlg::OnExit() {
   if (job_.running) OnStartAbort();  // takes the Abort branch
   if (job_.threadFinished) {
-    if (copyThread_.joinable()) copyThread_.join();
-    QDialog::done(ui::IDCANCEL);
+    CloseNow();
     return;
   }
   LogMessage(QStringLiteral("\r\nWait until copy thread exits..."));
+  if (!exitPoll_.isActive()) {
+    exitAsked_.start();
+    exitPoll_.start();
+  }
+}
+
+void CFetchwiseDlg::CloseNow() {
+  exitPoll_.stop();
+  SaveSettings();
+  // A thread that has not ended by now is stuck in a call to a frozen server: the window goes
+  // without it (the program ends without waiting; see CFetchwiseApp).
+  if (job_.threadFinished && copyThread_.joinable()) copyThread_.join();
+  QDialog::done(ui::IDCANCEL);
+}
+
+bool CFetchwiseDlg::QuietUnsigned(int id, uint32_t max, uint32_t& value) const {
+  bool ok = false;
+  const QString text = Field(id)->text().trimmed();
+  const qulonglong number = text.toULongLong(&ok);
+  if (!ok || text.startsWith(QLatin1Char('+')) || number > max) return false;
+  value = static_cast<uint32_t>(number);
+  return true;
+}
+
+void CFetchwiseDlg::UseSettings(SettingsStore& store) {
+  settings_ = &store;
+  const std::string key = kSettingsKey;
+  if (auto d = store.ReadString(key, "Destination")) destination_ = QString::fromStdString(*d);
+  if (auto v = store.ReadDword(key, "BufferSize"); v && *v <= LargestBuffer()) bufferSize_ = *v;
+  if (auto v = store.ReadDword(key, "ReconnectLimit")) reconnectLimit_ = *v;
+  if (auto v = store.ReadDword(key, "CheckCycles")) checkCycles_ = *v;
+  if (auto v = store.ReadDword(key, "CheckAfterCopy")) checkAfterCopy_ = *v != 0;
+  if (auto v = store.ReadDword(key, "SkipUnreadable")) skipUnreadable_ = *v != 0;
+  if (auto v = store.ReadDword(key, "Verify")) verify_ = *v != 0;
+  UpdateData(false);
+  Field(IDC_BUFFER_SIZE)->setEnabled(!checkAfterCopy_);
+}
+
+void CFetchwiseDlg::SaveSettings() {
+  if (settings_ == nullptr) return;
+  // What the fields hold now where it is a valid value, else what was last read from them.
+  uint32_t number = 0;
+  if (QuietUnsigned(IDC_BUFFER_SIZE, LargestBuffer(), number)) bufferSize_ = number;
+  if (QuietUnsigned(IDC_RECONNECT_LIMIT, kMaxUnsigned, number)) reconnectLimit_ = number;
+  if (QuietUnsigned(IDC_CHECK_CYCLES, kMaxUnsigned, number)) checkCycles_ = number;
+  destination_ = Field(IDC_DESTINATION)->text();
+  const std::string key = kSettingsKey;
+  settings_->CreateKey(key);
+  settings_->WriteString(key, "Destination", destination_.toStdString());
+  settings_->WriteDword(key, "BufferSize", bufferSize_);
+  settings_->WriteDword(key, "ReconnectLimit", reconnectLimit_);
+  settings_->WriteDword(key, "CheckCycles", checkCycles_);
+  settings_->WriteDword(key, "CheckAfterCopy", checkAfterCopy_ ? 1 : 0);
+  settings_->WriteDword(key, "SkipUnreadable", skipUnreadable_ ? 1 : 0);
+  settings_->WriteDword(key, "Verify", verify_ ? 1 : 0);
 }
 
 void CFetchwiseDlg::accept() { OnStartAbort(); }
@@ -409,7 +556,8 @@ void CFetchwiseDlg::OnAbout() { RunAboutBox(this); }
 
 void CFetchwiseDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  menu.addAction(AboutCommandText(), this, &CFetchwiseDlg::OnAbout);
+  menu.setAccessibleName(QStringLiteral("Fetchwise"));
+  AddCommands(menu);
   menu.exec(event->globalPos());
 }
 

@@ -12,12 +12,19 @@
 #include <mutex>
 #include <thread>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "common/fs/FileSystem.h"
+#include "common/settings/SettingsStore.h"
 #include "fetchwise/engine/CopyHost.h"
 #include "fetchwise/engine/CopyJob.h"
+#include "fetchwise/engine/LogModel.h"
 #include "ui/TemplateDialog.h"
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 
 namespace lan::fetchwise {
@@ -45,8 +52,13 @@ class CFetchwiseDlg : public ui::TemplateDialog {
     std::function<QStringList(QWidget* parent)> files;
   };
 
-  static constexpr int kLogClearAt = 29000;
-  static constexpr int kLogLimit = 32000;
+  static constexpr int kLogClearAt = static_cast<int>(LogModel::kClearAt);
+  static constexpr int kLogLimit = static_cast<int>(LogModel::kLimit);
+  // Exit during a job closes the window once the copy thread has ended, and no later than
+  // this after Exit: a thread stuck in a call to a frozen server is not waited for.
+  static constexpr int kExitGraceMs = 2000;
+  // Where the window keeps its last destination and options between runs.
+  static constexpr const char* kSettingsKey = "Software\\Sorrelby\\Fetchwise\\Settings";
 
   // `sourceText`: the command line less the program, as the Source text. `fs` is what the copy
   // thread reads and writes through; it must outlive the window.
@@ -54,6 +66,9 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   ~CFetchwiseDlg() override;
 
   void SetPickers(Pickers pickers) { pickers_ = std::move(pickers); }
+  // Takes the destination and options last used from `store`, and keeps them there at every
+  // Start and at the end; `store` must outlive the window.
+  void UseSettings(SettingsStore& store);
 
   // Commands.
   void OnStartAbort();
@@ -65,6 +80,10 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   void OnBrowseSourceFolder();
   void OnBrowseSourceFiles();
   void OnAbout();
+  // The files the last job did not copy, again, each into the folder it was meant for.
+  void OnRetryFailed();
+  // The copy thread's end of a job that was not aborted.
+  void OnJobEnded();
 
   // Field exchange, in the window's order: true reads the controls into the variables (stopping
   // at the first field that does not hold a valid value, after saying so), false writes the
@@ -81,6 +100,10 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   PartSettings LivePartSettings() const;
 
   const CopyJob& job() const { return job_; }
+  const std::vector<CopyJob::NotCopied>& failed() const { return failed_; }
+  QAction& retryAction() const { return *retryAction_; }
+  // The log's rules, which the log box mirrors.
+  const LogModel& logModel() const { return log_; }
   // The log as the program keeps it: lines end in "\r\n".
   const QString& logText() const { return logText_; }
   QPlainTextEdit& logBox() const { return *logBox_; }
@@ -91,12 +114,20 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void ParseSourcesIntoJob();
+  void ParseSourcesIntoJob(const QString& firstMessage);
+  void StartJob(const std::vector<CopyJob::NotCopied>* retry);
+  void ResetProgress();
+  void SetStartText(const QString& text);
+  void CloseNow();
+  void SaveSettings();
+  bool QuietUnsigned(int id, uint32_t max, uint32_t& value) const;
+  void AddCommands(QMenu& menu);
+  void UpdateCommands();
   void SetPartFieldsEnabled(bool enabled);
   void SetPartSetting(const std::function<void(PartSettings&)>& change);
   void BringToFront();
   bool ReadUnsigned(int id, uint32_t& value, uint32_t min, uint32_t max, bool ranged);
-  void SetLogBoxText(const QString& text);
+  void ShowLogText();
   QLineEdit* Field(int id) const;
 
   CopyJob& job_;
@@ -105,9 +136,16 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   std::thread copyThread_;
   Pickers pickers_;
   QPlainTextEdit* logBox_ = nullptr;
+  QAction* retryAction_ = nullptr;
+  SettingsStore* settings_ = nullptr;
+  // Exit asked for during a job: closes once the copy thread has ended, or at the grace's end.
+  QTimer exitPoll_;
+  QElapsedTimer exitAsked_;
+  std::vector<CopyJob::NotCopied> failed_;  // of the last job that ended by itself
 
   // The window's variables.
-  QString logText_;
+  LogModel log_;
+  QString logText_;  // log_'s text as the box's text, lines ending in "\r\n"
   uint32_t bufferSize_ = kDefaultBufferSize;
   uint32_t reconnectLimit_ = kDefaultReconnectLimit;
   QString sourceText_;
@@ -115,15 +153,13 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   QString destination_;
   uint32_t checkCycles_ = 1;
   bool skipUnreadable_ = false;
+  bool verify_ = false;
   QString lastSourceFolder_;  // what "Из папки" returned last, this run
 
   // Read by the copy thread at every file.
   mutable std::mutex partsMutex_;
   PartSettings parts_;
 
-  // The log box's state.
-  int logLastLineStart_ = 0;
-  int logLength_ = -1;  // not measured yet
   QString pendingMessage_;
 };
 

@@ -36,7 +36,7 @@ PartSettings DialogCopyHost::CurrentPartSettings() { return settings_.LivePartSe
 void DialogCopyHost::JobEnded() {
   call_.CallAndWait(
       [dialog = dialog_] {
-        if (dialog) dialog->OnStartAbort();
+        if (dialog) dialog->OnJobEnded();
       },
       kWindowWait);
 }

@@ -37,6 +37,7 @@ enum : int {
   IDC_FILE_PROGRESS = 1024,
   IDC_TOTAL_LABEL = 1025,
   IDC_FILE_LABEL = 1026,
+  IDC_VERIFY = 1027,  // re-read both files whole after the copy and compare their CRC-32
 
   IDC_ABOUT_ICON = 1100,
   IDC_ABOUT_VERSION = 1101,

@@ -123,7 +123,7 @@ TEST_F(NotCopiedTest, EachSourceAndFileNotCopiedIsListedWithItsFolderAndWhy) {
   EXPECT_EQ(job.notCopied[0].why, "is a symbolic link, not written");
   EXPECT_EQ(job.notCopied[1].source, missing);
   EXPECT_EQ(job.notCopied[1].destinationFolder, dest);
-  EXPECT_EQ(job.notCopied[1].why, "connection failed: " + ErrorText(ENOENT));
+  EXPECT_EQ(job.notCopied[1].why, ErrorText(ENOENT));
   EXPECT_EQ(ReadLocalFile(dest + "/tree/b.bin"), Pattern(2000, 2));
 }
 

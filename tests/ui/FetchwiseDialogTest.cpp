@@ -7,7 +7,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QRegularExpression>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QAccessible>
 
 #include "FetchwiseTestSupport.h"
 #include "fetchwise/engine/BufferLimit.h"
@@ -51,15 +55,16 @@ class FetchwiseDialogTest : public QObject {
     row(IDC_SCAN, "QPushButton", "Сканировать", QRect(220, 230, 50, 14), false);
     row(IDC_EXIT, "QPushButton", "&Выход", QRect(275, 230, 50, 14));
     row(IDC_COPY_BY_PARTS, "QCheckBox", "Copy by parts", QRect(10, 260, 59, 10));
-    row(IDC_REGET, "QCheckBox", "ReGet", QRect(75, 260, 37, 10), false);
-    row(IDC_HEADER, "QLineEdit", "1024", QRect(150, 260, 40, 12), false);
-    row(IDC_PART_NUMBER, "QLineEdit", "1", QRect(225, 260, 20, 12), false);
-    row(IDC_PART_SIZE, "QLineEdit", "104857600", QRect(285, 260, 40, 12), false);
-    row(IDC_BUFFER_SIZE, "QLineEdit", "1048576", QRect(205, 20, 35, 14));
-    row(IDC_RECONNECT_LIMIT, "QLineEdit", "300", QRect(205, 35, 35, 14));
-    row(IDC_CHECK_CYCLES, "QLineEdit", "1", QRect(205, 50, 35, 14));
+    row(IDC_REGET, "QCheckBox", "ReGet", QRect(71, 260, 35, 10), false);
+    row(IDC_HEADER, "QLineEdit", "1024", QRect(139, 260, 36, 12), false);
+    row(IDC_PART_NUMBER, "QLineEdit", "1", QRect(208, 260, 28, 12), false);
+    row(IDC_PART_SIZE, "QLineEdit", "104857600", QRect(277, 260, 47, 12), false);
+    row(IDC_BUFFER_SIZE, "QLineEdit", "1048576", QRect(205, 20, 42, 14));
+    row(IDC_RECONNECT_LIMIT, "QLineEdit", "300", QRect(205, 35, 42, 14));
+    row(IDC_CHECK_CYCLES, "QLineEdit", "1", QRect(205, 50, 42, 14));
     row(IDC_CHECK_AFTER_COPY, "QCheckBox", "Check after copy", QRect(250, 20, 70, 10));
     row(IDC_SKIP_UNREADABLE, "QCheckBox", "Skip unreadable", QRect(250, 35, 67, 10));
+    row(IDC_VERIFY, "QCheckBox", "Verify (CRC-32)", QRect(250, 50, 70, 10));
     row(IDC_FILE_LABEL, "QLabel", "File :", QRect(5, 205, 60, 8));
     row(IDC_FILE_PROGRESS, "QProgressBar", "", QRect(70, 205, 255, 10));
     row(IDC_TOTAL_LABEL, "QLabel", "Total :", QRect(5, 215, 60, 8));
@@ -132,8 +137,98 @@ class FetchwiseDialogTest : public QObject {
                        IDC_BROWSE_SOURCE_FILES, IDC_BROWSE_DESTINATION, IDC_LOG, IDC_START,
                        IDC_EXIT, IDC_COPY_BY_PARTS, IDC_REGET, IDC_HEADER, IDC_PART_NUMBER,
                        IDC_PART_SIZE, IDC_BUFFER_SIZE, IDC_RECONNECT_LIMIT, IDC_CHECK_CYCLES,
-                       IDC_CHECK_AFTER_COPY, IDC_SKIP_UNREADABLE};
+                       IDC_CHECK_AFTER_COPY, IDC_SKIP_UNREADABLE, IDC_VERIFY};
     QCOMPARE(ids, want);
+  }
+
+  // Backwards too, from the log: every stop named, none of them the hidden button.
+  void aShiftTabWalkFromTheLogMeetsOnlyNamedControls() {
+    Window w;
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+    w.Control(IDC_LOG)->setFocus();
+    for (int i = 0; i < 20; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY(focus != nullptr && focus->window() == w.dialog.get());
+      QVERIFY2(!focus->accessibleName().isEmpty(), qPrintable(focus->objectName()));
+      QVERIFY(focus != w.Control(IDC_APPEND_LOG));
+    }
+  }
+
+  // What screen readers are given: the hidden button is not among the window's controls, and
+  // the idle bars read 0, not the -1 of a reset bar.
+  void screenReadersMeetNeitherTheHiddenButtonNorBarsAtMinusOne() {
+    Window w;
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.dialog.get());
+    QVERIFY(window != nullptr);
+    bool sawLog = false;
+    for (int i = 0; i < window->childCount(); ++i) {
+      QAccessibleInterface* child = window->child(i);
+      QVERIFY(child->object() != w.Control(IDC_APPEND_LOG));
+      sawLog = sawLog || child->object() == w.Control(IDC_LOG);
+    }
+    QVERIFY(sawLog);
+    QVERIFY(w.Control(IDC_APPEND_LOG)->focusPolicy() == Qt::NoFocus);
+    for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+      auto* bar = w.Control<QProgressBar>(id);
+      QCOMPARE(bar->value(), 0);
+      QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(bar)->valueInterface();
+      QVERIFY(value != nullptr);
+      QCOMPARE(value->currentValue().toInt(), 0);
+    }
+  }
+
+  // Every label shows its text whole, every part field the largest value it is given, and the
+  // part row sits inside its frame, below the frame's top line.
+  void labelsAndFieldsShowTheirTextsWholeInsideTheirFrames() {
+    Window w;
+    QTest::mouseClick(w.Control<QCheckBox>(IDC_COPY_BY_PARTS), Qt::LeftButton);
+    w.Field(IDC_PART_NUMBER)->setText(QStringLiteral("65535"));
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.dialog.get()));
+    for (QLabel* label : w.dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+      if (label->text().isEmpty()) continue;
+      QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+    }
+    for (int id : {IDC_HEADER, IDC_PART_NUMBER, IDC_PART_SIZE, IDC_BUFFER_SIZE}) {
+      QLineEdit* field = w.Field(id);
+      QStyleOptionFrame option;
+      option.initFrom(field);
+      option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+      const QRect inside = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+      const int room = inside.width() - field->textMargins().left() - field->textMargins().right() - 4;
+      const QString widest = id == IDC_BUFFER_SIZE ? QStringLiteral("10485760") : field->text();
+      QVERIFY2(field->fontMetrics().horizontalAdvance(widest) <= room,
+               qPrintable(QStringLiteral("%1: %2").arg(id).arg(widest)));
+    }
+    QGroupBox* parts = nullptr;
+    for (QGroupBox* g : w.dialog->findChildren<QGroupBox*>()) {
+      if (g->title() == QStringLiteral("Взять часть")) parts = g;
+    }
+    QVERIFY(parts != nullptr);
+    QStyleOptionGroupBox option;
+    option.initFrom(parts);
+    option.text = parts->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect frame = parts->style()
+                            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, parts)
+                            .translated(parts->pos());
+    QVERIFY(frame.right() < w.dialog->width());
+    for (int id : {IDC_COPY_BY_PARTS, IDC_REGET, IDC_HEADER, IDC_PART_NUMBER, IDC_PART_SIZE}) {
+      const QRect c = w.Control(id)->geometry();
+      QVERIFY2(c.top() > frame.top() + 1 && c.bottom() < frame.bottom() && c.left() > frame.left() &&
+                   c.right() < frame.right(),
+               qPrintable(QString::number(id)));
+    }
+    for (QLabel* label : w.dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+      if (!frame.intersects(label->geometry())) continue;
+      QVERIFY2(frame.contains(label->geometry()) && label->geometry().top() > frame.top() + 1,
+               qPrintable(label->text()));
+    }
+    fwtest::Screenshot(*w.dialog, QStringLiteral("fetchwise-parts"));
   }
 
   void theCommandLineIsTheSourceTextAndNothingStarts() {
@@ -151,6 +246,16 @@ class FetchwiseDialogTest : public QObject {
     QVERIFY(!w.job.running);
     QCOMPARE(w.Count("buf_size"), 0);
     QCOMPARE(w.Button(IDC_START)->text(), QStringLiteral("&Начать"));
+  }
+
+  void theLogOpensAtItsTop() {
+    Window w(QStringLiteral("/a /b /c /d /e /f /g /h /i /j /k /l /m /n /o /p /q /r /s /t"));
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.dialog.get()));
+    QScrollBar* bar = w.Control<QPlainTextEdit>(IDC_LOG)->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(w.Control<QPlainTextEdit>(IDC_LOG)->textCursor().atStart());
   }
 
   void noArgumentsListNothing() {

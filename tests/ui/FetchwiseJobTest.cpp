@@ -124,7 +124,7 @@ class FetchwiseJobTest : public QObject {
     QCOMPARE(fwtest::ReadFile(tree.Dest("film.avi")), fwtest::ReadFile(tree.Src("film.avi")));
   }
 
-  void exitDuringAJobKeepsTheWindowUntilTheThreadHasEnded() {
+  void exitDuringAJobClosesTheWindowOnceTheThreadHasEnded() {
     Tree tree;
     Window w("\"" + tree.Src("film.avi") + "\"");
     w.faulty.HangReadAt(tree.Src("film.avi").toStdString(), 1048576 + 10);
@@ -144,11 +144,10 @@ class FetchwiseJobTest : public QObject {
     QVERIFY(w.dialog->isVisible());
     QCOMPARE(w.Count("Wait until copy thread exits..."), 3);
 
-    QVERIFY(fwtest::WaitUntil([&] { return Finished(w); }, kLongWait));
-    QVERIFY(w.dialog->isVisible());  // it waits for Exit again
+    // Once the thread has ended, with its last lines written, the window closes by itself.
+    QVERIFY(fwtest::WaitUntil([&] { return Finished(w) && !w.dialog->isVisible(); }, kLongWait));
     QVERIFY(w.dialog->logText().contains(QStringLiteral("\r\ncanceled, crc32 = ")));
-    QTest::keyClick(w.dialog.get(), Qt::Key_Escape);
-    QVERIFY(!w.dialog->isVisible());
+    QCOMPARE(w.dialog->result(), int(lan::ui::IDCANCEL));
   }
 
   void theCaptionReadsFromWhileAFolderIsScannedThenThePercentage() {

@@ -4,11 +4,12 @@
 
 int RunFetchwiseDialogTest(int argc, char** argv);
 int RunFetchwiseJobTest(int argc, char** argv);
+int RunFetchwiseJobEndTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Fetchwise"));
   int failures = 0;
-  for (auto run : {RunFetchwiseDialogTest, RunFetchwiseJobTest}) failures += run(argc, argv);
+  for (auto run : {RunFetchwiseDialogTest, RunFetchwiseJobTest, RunFetchwiseJobEndTest}) failures += run(argc, argv);
   return failures == 0 ? 0 : 1;
 }
