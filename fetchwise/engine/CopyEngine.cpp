@@ -235,7 +235,7 @@ std::optional<CopyEntry> CopyEngine::LookUpSource(const std::string& source,
   auto report = [&] {
     const int64_t now = NowSeconds();
     if (now <= lastReport) return;
-    Log("from %s  to %s, %4d sec limit...", source.c_str(), job_.destination.c_str(),
+    Log("from %s  to %s, %4d sec limit...", source.c_str(), fileDestinationFolder_.c_str(),
         SecondsLeft(deadline - now));
     lastReport = now;
   };
