@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/fetchwise/CopyFixture.h"
+#include "tests/support/RunProgram.h"
 
 namespace lan::test {
 namespace {
@@ -145,6 +146,26 @@ TEST_F(NotCopiedTest, PartSizeZeroSaysSoAndNothingElse) {
                                            "part size 0 is not allowed, \"film.avi\" not copied"}}));
   ASSERT_EQ(job.notCopied.size(), 1u);
   EXPECT_EQ(job.notCopied[0].why, "part size 0 is not allowed");
+}
+
+// The console's --verify: a copy as long as the source but not the same is found and fails.
+TEST(FetchwiseCliVerify, FindsACopyThatALengthAloneWouldPass) {
+  TempDir dir;
+  WriteLocalFile(dir / "src/a.avi", "1234567890");
+  WriteLocalFile(dir / "dst/a.avi", "1234567899");
+  ProgramOutput plain = RunProgram({FETCHWISE_CLI, "-d", dir / "dst", dir / "src/a.avi"});
+  EXPECT_EQ(plain.exitCode, 0);
+  ProgramOutput verified = RunProgram({FETCHWISE_CLI, "--verify", "-d", dir / "dst", dir / "src/a.avi"});
+  EXPECT_EQ(verified.exitCode, fetchwise::RESULT_READ_ERROR);
+  EXPECT_NE(verified.out.find((dir / "dst/a.avi") + " differs from the source"), std::string::npos) << verified.out;
+  WriteLocalFile(dir / "dst/a.avi", "1234567890");
+  ProgramOutput same = RunProgram({FETCHWISE_CLI, "--verify", "-d", dir / "dst", dir / "src/a.avi"});
+  EXPECT_EQ(same.exitCode, 0);
+  char line[64];
+  std::snprintf(line, sizeof line, "\"a.avi\"  verified, crc32 = 0x%08lx",
+                ::crc32(0L, reinterpret_cast<const Bytef*>("1234567890"), 10));
+  EXPECT_NE(same.out.find(line), std::string::npos) << same.out;
+  EXPECT_NE(RunProgram({FETCHWISE_CLI, "--help"}).out.find("--verify"), std::string::npos);
 }
 
 }  // namespace
