@@ -1,11 +1,15 @@
 #include "blockmule/ui/CAboutDlg.h"
 
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
 
 #include "blockmule/ui/BlockmuleTray.h"
 #include "blockmule/ui/controls/CLinkLabel.h"
@@ -92,6 +96,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : ui::TemplateDialog(Template(), parent) {
     *link.member = label;
   }
 
+  PlaceLinksInTheirGroup();
+
   auto* standIn = Control<QPushButton>(ui::IDOK);
   ok_ = new CRoundButton(this);
   ok_->setText(standIn->text());
@@ -101,6 +107,30 @@ CAboutDlg::CAboutDlg(QWidget* parent) : ui::TemplateDialog(Template(), parent) {
   ok_->Bind();
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   ok_->setFocus();
+}
+
+void CAboutDlg::PlaceLinksInTheirGroup() {
+  // The links start below the group's title and end inside its frame, whatever the desktop's
+  // font: the template's places put the first underline on the frame's top line.
+  auto* group = Control<QGroupBox>(kLinksGroupId);
+  if (group == nullptr) return;
+  QStyleOptionGroupBox option;
+  option.initFrom(group);
+  option.text = group->title();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+  const int inside = group->y() + std::max(title.bottom(), group->contentsRect().top()) + 3;
+  int y = std::max(mailLink_->y(), inside);
+  for (CLinkLabel* link : {mailLink_, homeLink_}) {
+    link->move(link->x(), y);
+    y = link->geometry().bottom() + 2;
+  }
+  const int frameBottom = group->height() - group->contentsRect().bottom();
+  const int grow = y + frameBottom + 1 - group->geometry().bottom();
+  if (grow > 0) {
+    group->resize(group->width(), group->height() + grow);
+    setFixedHeight(height() + grow);
+  }
 }
 
 CAboutDlg::~CAboutDlg() = default;

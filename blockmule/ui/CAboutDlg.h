@@ -44,6 +44,8 @@ class CAboutDlg : public ui::TemplateDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void PlaceLinksInTheirGroup();
+
   CLinkLabel* mailLink_ = nullptr;
   CLinkLabel* homeLink_ = nullptr;
   CRoundButton* ok_ = nullptr;

@@ -160,6 +160,14 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
   for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
+    // A label ends a few pixels before the field it names, its text against that end: the
+    // desktop's font may fill the room the template gives.
+    if (QWidget* field = label->buddy(); field != nullptr && field->y() < label->y() + label->height()) {
+      const int right = field->x() - 4;
+      const int left = std::min(label->x(), right - label->fontMetrics().horizontalAdvance(label->text()));
+      label->setGeometry(left, label->y(), right - left, label->height());
+      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
   }
   // Digits only, as the numeric edits of the template.
   for (int id : {IDC_BLOCK_SIZE, IDC_BLOCK_NUMBER, IDC_HEADER_SIZE, IDC_RECONNECT_TIME, IDC_BUFFER_SIZE}) {
@@ -186,6 +194,10 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
   connect(Control<QPushButton>(IDC_MORE), &QPushButton::clicked, this, &CBlockmuleDlg::OnFold);
   connect(Control<QPushButton>(IDC_ABOUT), &QPushButton::clicked, this, &CBlockmuleDlg::OnAbout);
   connect(Control<QPushButton>(IDC_SENDTO), &QPushButton::clicked, this, &CBlockmuleDlg::OnSendTo);
+  for (int id : {IDC_COMPARE, IDC_BRING, IDC_TRAY, IDC_STAY_ON_TOP}) {
+    auto* toggle = Control<QPushButton>(id);
+    connect(toggle, &QPushButton::toggled, this, [this, toggle] { ShowSwitchState(toggle); });
+  }
   connect(Control<QPushButton>(IDC_COMPARE), &QPushButton::clicked, this, [this] { StoreSwitch(IDC_COMPARE, "Compare"); });
   connect(Control<QPushButton>(IDC_TRAY), &QPushButton::clicked, this, [this] { StoreSwitch(IDC_TRAY, "Tray"); });
   connect(Control<QPushButton>(IDC_BRING), &QPushButton::clicked, this, [this] { StoreSwitch(IDC_BRING, "Bring"); });
@@ -231,8 +243,8 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
   LoadSettings();
   sourceBox().setEditText(sourcePath);
   TakePathTexts();
-  setFixedSize(width(), units().ToPixelsY(kFoldedHeightDu));
   expanded_ = false;
+  ShowFold();
   auto* more = Control<QPushButton>(IDC_MORE);
   QPalette green = more->palette();
   green.setColor(QPalette::Button, QColor(0, 255, 0));
@@ -266,11 +278,26 @@ void CBlockmuleDlg::LoadSettings() {
   Control<QPushButton>(IDC_TRAY)->setChecked(settings_.minimizeToTray);
   Control<QPushButton>(IDC_BRING)->setChecked(settings_.bringToFront);
   Control<QPushButton>(IDC_STAY_ON_TOP)->setChecked(settings_.stayOnTop);
+  for (int id : {IDC_COMPARE, IDC_BRING, IDC_TRAY, IDC_STAY_ON_TOP}) ShowSwitchState(Control<QPushButton>(id));
   Field(IDC_BUFFER_SIZE)->setText(QString::number(settings_.bufferSize()));
   Field(IDC_RECONNECT_TIME)->setText(QString::number(settings_.reconnectMinutes));
   sourceBox().ShowHistory(sources_);
   destBox().ShowHistory(dests_);
   ApplyStayOnTop();
+}
+
+void CBlockmuleDlg::ShowSwitchState(QPushButton* toggle) {
+  // A switch that is on is pushed in and tinted with the selection colour: a pushed-in face
+  // alone hardly differs from a raised one in most styles.
+  QPalette tinted = palette();
+  if (toggle->isChecked()) {
+    const QColor face = tinted.color(QPalette::Button);
+    const QColor mark = tinted.color(QPalette::Highlight);
+    tinted.setColor(QPalette::Button, QColor((face.red() * 3 + mark.red() * 2) / 5,
+                                             (face.green() * 3 + mark.green() * 2) / 5,
+                                             (face.blue() * 3 + mark.blue() * 2) / 5));
+  }
+  toggle->setPalette(tinted);
 }
 
 // --- Paths -------------------------------------------------------------------------------------
@@ -492,8 +519,20 @@ void CBlockmuleDlg::OnClearPathLists() {
 
 void CBlockmuleDlg::OnFold() {
   expanded_ = !expanded_;
-  const int height = expanded_ ? units().ToPixelsY(BlockmuleDialogTemplate().size.height())
-                               : units().ToPixelsY(kFoldedHeightDu);
+  ShowFold();
+}
+
+void CBlockmuleDlg::ShowFold() {
+  // Folded, the settings below the line are hidden (out of sight, out of the Tab order and of
+  // screen readers), and the window ends a little below "More...", which shows whole.
+  for (const ui::ControlTemplate& c : BlockmuleDialogTemplate().controls) {
+    if (c.rect.top() <= kFoldLineDu) continue;
+    for (QWidget* w : findChildren<QWidget*>(ui::ControlName(c.id), Qt::FindDirectChildrenOnly)) {
+      if (w->geometry().top() >= units().ToPixelsY(kFoldLineDu) + 2) w->setVisible(expanded_);
+    }
+  }
+  const int folded = std::max(units().ToPixelsY(kFoldedHeightDu), Control(IDC_MORE)->geometry().bottom() + 4);
+  const int height = expanded_ ? units().ToPixelsY(BlockmuleDialogTemplate().size.height()) : folded;
   setFixedSize(width(), height);  // the top left stays where it is
   Control<CFoldButton>(IDC_MORE)->setUnfolded(expanded_);
 }

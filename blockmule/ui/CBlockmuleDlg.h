@@ -18,6 +18,7 @@
 #include "ui/TemplateDialog.h"
 
 class QLineEdit;
+class QPushButton;
 
 namespace lan::blockmule {
 
@@ -44,6 +45,7 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   // The fold, in dialog units: the settings area shows below this height only when unfolded
   // (where "More..." ends and the settings begin).
   static constexpr int kFoldedHeightDu = 96;
+  static constexpr int kFoldLineDu = 90;  // the etched line; the settings lie below it
 
   // `sourcePath`: the command line, the source box's first text. `store` keeps the settings and
   // path lists, `fs` is what the copy reads and writes; both outlive the window.
@@ -113,6 +115,8 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   void BlockFieldsChanged();
   void EndAfterCloseRequest();
   QWidget* StandingBox() const;
+  void ShowFold();
+  void ShowSwitchState(QPushButton* toggle);
   // An unsigned number from a field, range-checked with the standard message (the field then
   // takes the focus); nothing when it does not fit.
   std::optional<uint32_t> RangedField(int id, uint32_t min, uint32_t max);

@@ -41,7 +41,9 @@ class BlockmuleAboutTest : public QObject {
     CAboutDlg box;
     QCOMPARE(box.windowTitle(), QStringLiteral("About Blockmule"));
     QCOMPARE(box.templateId(), 100);
-    QCOMPARE(box.size(), QSize(box.units().ToPixelsX(217), box.units().ToPixelsY(86)));
+    // As the template, or a little taller where the desktop's font needs room for the links.
+    QCOMPARE(box.width(), box.units().ToPixelsX(217));
+    QVERIFY(box.height() >= box.units().ToPixelsY(86) && box.height() <= box.units().ToPixelsY(86 + 8));
     struct Text {
       int id;
       QString text;

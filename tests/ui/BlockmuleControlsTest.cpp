@@ -558,11 +558,12 @@ class BlockmuleControlsTest : public QObject {
     const QColor face = Face(*button);
     const QRect box = CFoldButton::ArrowRect(button->size(), false);
     const QPoint inArrow(box.left() + 2, box.center().y());
-    QCOMPARE(Pixel(Render(*button), inArrow.x(), inArrow.y()), face);
+    // The body two tints below the face, a tint lower again while pressed.
+    QCOMPARE(Pixel(Render(*button), inArrow.x(), inArrow.y()), TintLimitingChannels(face, -2));
     button->setDown(true);
     QImage image = Render(*button);
     SaveScreenshot(image, QStringLiteral("blockmule-fold-pressed"));
-    QCOMPARE(Pixel(image, inArrow.x(), inArrow.y()), TintLimitingChannels(face, -1));
+    QCOMPARE(Pixel(image, inArrow.x(), inArrow.y()), TintLimitingChannels(face, -3));
     // The long edge takes the darkened face's lighter tint: the face itself.
     QCOMPARE(Pixel(image, box.left(), box.center().y()), face);
     button->setDown(false);

@@ -19,6 +19,7 @@
 #include "blockmule/engine/CopierSettings.h"
 #include "blockmule/ui/BlockmuleIds.h"
 #include "blockmule/ui/BlockmuleTray.h"
+#include "blockmule/ui/CAboutDlg.h"
 #include "blockmule/ui/CBlockmuleApp.h"
 #include "blockmule/ui/CBlockmuleDlg.h"
 #include "common/fs/LocalFileSystem.h"
@@ -171,6 +172,25 @@ class BlockmuleWindowManagerTest : public QObject {
         {"seen", [] { ScreenShot(QStringLiteral("question-from-the-tray")); }},
         {"answered", [] { QTimer::singleShot(0, [] { StandingQuestion()->button(QMessageBox::No)->click(); }); },
          [] { return StandingQuestion() == nullptr; }},
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
+  }
+
+  // Pictures to look at, under a real window manager: folded, unfolded, the About box.
+  void theWindowAsItLooks() {
+    ProgramRun run;
+    CBlockmuleDlg& w = *run.window;
+    auto about = [] { return qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()); };
+    const QStringList missed = run.Run({
+        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
+        {"folded", [] { ScreenShot(QStringLiteral("folded")); }},
+        {"unfolded", [&] { w.OnFold(); }, [&] { return w.expanded(); }},
+        {"seen unfolded", [] { ScreenShot(QStringLiteral("unfolded")); }},
+        {"about", [&] { QTimer::singleShot(0, &w, [&w] { w.OnAbout(); }); },
+         [&] { return about() != nullptr && about()->windowHandle()->isExposed(); }},
+        {"seen about", [] { ScreenShot(QStringLiteral("about")); }},
+        {"about closed", [&] { about()->reject(); }, [&] { return about() == nullptr; }},
     });
     QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
     QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));

@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHelpEvent>
+#include <QStyleOptionGroupBox>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@
 #include "blockmule/ui/SendToShortcut.h"
 #include "blockmule/ui/CBlockmuleApp.h"
 #include "blockmule/ui/controls/CFoldButton.h"
+#include "blockmule/ui/controls/CLinkLabel.h"
 
 using namespace lan::blockmule;
 using bmtest::Window;
@@ -220,14 +223,15 @@ class BlockmuleWindowTest : public QObject {
     w.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.dialog.get()));
     const auto& units = w.dialog->units();
-    const QSize folded(units.ToPixelsX(331), units.ToPixelsY(96));
+    const QSize folded = w.dialog->size();
     const QSize unfolded(units.ToPixelsX(331), units.ToPixelsY(149));
     const QPoint at = w.dialog->pos();
-    QCOMPARE(w.dialog->size(), folded);
+    QCOMPARE(folded.width(), units.ToPixelsX(331));
+    QVERIFY(folded.height() >= units.ToPixelsY(96));
     QVERIFY(!w.dialog->expanded());
-    // Everything above the line shows whole; the settings lie below the window's edge.
-    QVERIFY(w.Control(IDC_MORE)->geometry().bottom() < folded.height());
-    QVERIFY(w.Control(IDC_COMPARE)->geometry().top() >= folded.height());
+    // Everything above the line shows whole, with room below "More..."; the settings are hidden.
+    QVERIFY(w.Control(IDC_MORE)->geometry().bottom() + 2 < folded.height());
+    QVERIFY(!w.Control(IDC_COMPARE)->isVisible());
     auto* more = w.Control<CFoldButton>(IDC_MORE);
     more->click();
     QCOMPARE(w.dialog->size(), unfolded);
@@ -416,6 +420,59 @@ class BlockmuleWindowTest : public QObject {
                               IDC_MORE, IDC_COMPARE, IDC_BRING, IDC_RECONNECT_TIME, IDC_TRAY,
                               IDC_STAY_ON_TOP, IDC_BUFFER_SIZE, IDC_SENDTO};
     QCOMPARE(order, expected);
+  }
+
+  // Folded, "More..." shows whole and nothing of the settings below it; unfolded, every label
+  // keeps a gap before its field; the switches look pushed in while on.
+  void theWindowAsItLooks() {
+    Window w;
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.dialog.get()));
+    Screenshot(*w.dialog, "blockmule-window-folded");
+    QVERIFY(w.Control(IDC_MORE)->geometry().bottom() < w.dialog->height());
+    for (int id : {IDC_COMPARE, IDC_BRING, IDC_RECONNECT_TIME, IDC_TRAY, IDC_STAY_ON_TOP, IDC_BUFFER_SIZE, IDC_SENDTO}) {
+      QVERIFY2(!w.Control(id)->isVisible(), qPrintable(w.Control(id)->objectName()));
+    }
+    w.Button(IDC_MORE)->click();
+    QVERIFY(w.Control(IDC_SENDTO)->isVisible());
+    Screenshot(*w.dialog, "blockmule-window-unfolded");
+    for (QLabel* label : w.dialog->findChildren<QLabel*>(lan::ui::ControlName(lan::ui::IDC_STATIC))) {
+      QWidget* field = label->buddy();
+      if (field == nullptr || label->text().isEmpty()) continue;
+      const int textRight = label->x() + label->contentsRect().left() +
+                            label->fontMetrics().horizontalAdvance(label->text());
+      QVERIFY2(textRight + 3 <= field->x(), qPrintable(label->text()));
+    }
+    // On and off differ where the switch is drawn.
+    auto* tray = w.Button(IDC_TRAY);
+    const QImage on = tray->grab().toImage();
+    tray->click();
+    const QImage off = tray->grab().toImage();
+    tray->click();
+    int differing = 0;
+    for (int y = 0; y < on.height(); ++y) {
+      for (int x = 0; x < on.width(); ++x) differing += on.pixel(x, y) != off.pixel(x, y);
+    }
+    QVERIFY2(differing > on.width() * on.height() / 4, qPrintable(QString::number(differing)));
+
+    // The About box: both links lie inside their group's frame, below its title.
+    CAboutDlg about(w.dialog.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    Screenshot(about, "blockmule-about");
+    auto* group = about.findChild<QGroupBox*>();
+    QVERIFY(group != nullptr);
+    QStyleOptionGroupBox frame;
+    frame.initFrom(group);
+    frame.text = group->title();
+    frame.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &frame, QStyle::SC_GroupBoxLabel, group);
+    const QRect inside = group->contentsRect().translated(group->pos());
+    for (QLabel* link : about.findChildren<CLinkLabel*>()) {
+      QVERIFY2(link->geometry().top() > title.translated(group->pos()).bottom() + 1, qPrintable(link->text()));
+      QVERIFY2(inside.contains(link->geometry()), qPrintable(link->text()));
+    }
+    about.reject();
   }
 
   void theWindowMenuOffersAboutAsItsDefault() {

@@ -105,7 +105,8 @@ void CFoldButton::DrawArrow(QPainter& painter, const QRect& box) const {
   for (int step = 0; step < kSteps; ++step) {
     const int first = step;
     const int last = kArrowSize - 1 - step;
-    line(step, first, last, pushedIn ? darker : face);
+    // The body two tints below the face: it shows on any face, the bright green one too.
+    line(step, first, last, TintLimitingChannels(face, pushedIn ? -3 : -2));
     line(step, first, first, litSlope);
     line(step, last, last, step == kSteps - 1 ? outline : shadedSlope);
     if (last - 1 > first) line(step, last - 1, last - 1, step == 0 ? face : darker);
