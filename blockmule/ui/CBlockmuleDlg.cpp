@@ -143,7 +143,10 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
   Control<CRoundButton>(IDC_COPY)->Bind();
   Control<CRoundButton>(IDC_STOP)->Bind();
   Control<CFoldButton>(IDC_MORE)->Bind();
-  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) Control<QProgressBar>(id)->setRange(0, kBarRange);
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+    Control<QProgressBar>(id)->setRange(0, kBarRange);
+    Control<QProgressBar>(id)->setValue(0);  // empty, not "no value" (-1) for screen readers
+  }
   // The etched line needs two pixel rows to show its groove.
   for (QFrame* line : findChildren<QFrame*>(ui::ControlName(ui::IDC_STATIC), Qt::FindDirectChildrenOnly)) {
     if (line->frameShape() == QFrame::HLine) line->setGeometry(line->x(), line->y() - 1, line->width(), 3);
@@ -174,8 +177,12 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
     Field(id)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
   }
   // Names for what has no text of its own to be read by.
-  sourceBox().setAccessibleName(QStringLiteral("Source path"));
-  destBox().setAccessibleName(QStringLiteral("Destination path"));
+  // Their edit fields, which hold the focus, are named as the boxes.
+  for (auto [box, name] : {std::pair{&sourceBox(), QStringLiteral("Source path")},
+                           std::pair{&destBox(), QStringLiteral("Destination path")}}) {
+    box->setAccessibleName(name);
+    box->lineEdit()->setAccessibleName(name);
+  }
   Control(IDC_FILE_PROGRESS)->setAccessibleName(QStringLiteral("File progress"));
   Control(IDC_TOTAL_PROGRESS)->setAccessibleName(QStringLiteral("Total progress"));
   Control(IDC_BLOCK_SPIN)->setAccessibleName(QStringLiteral("Block number up-down"));
@@ -250,7 +257,8 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
   green.setColor(QPalette::Button, QColor(0, 255, 0));
   more->setPalette(green);
   Control<CFoldButton>(IDC_MORE)->setUnfolded(false);
-  sourceBox().setFocus();
+  // The first control of the template has the focus, so that Tab walks the template's order.
+  Control(IDC_SELECT_SOURCE)->setFocus();
 }
 
 CBlockmuleDlg::~CBlockmuleDlg() {

@@ -1,14 +1,19 @@
 #include "blockmule/ui/CPathComboBox.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
+#include "blockmule/ui/AccessiblePathComboBox.h"
+
 namespace lan::blockmule {
 
 CPathComboBox::CPathComboBox(Kind kind, QWidget* parent) : QComboBox(parent), kind_(kind) {
+  static const bool readable = (QAccessible::installFactory(&AccessiblePathComboBox::Create), true);
+  (void)readable;
   setEditable(true);
   // The history is offered in the list, never put into the field unasked (a folder typed must
   // not turn into a longer remembered file path).

@@ -396,6 +396,39 @@ class BlockmuleWindowTest : public QObject {
     QCOMPARE(name(IDC_BUFFER_SIZE), QStringLiteral("Buffer size (bytes):"));
     QCOMPARE(name(IDC_SOURCE_PATH), QStringLiteral("Source path"));
     QCOMPARE(name(IDC_FILES), QStringLiteral("0/0"));  // what it shows
+    // A path box keeps its name once it holds a path, which is its value; so does its field.
+    w.SetPaths(QStringLiteral("/films/a.avi"), QStringLiteral("/out"));
+    for (auto [id, box] : {std::pair{IDC_SOURCE_PATH, &w.dialog->sourceBox()}, std::pair{IDC_DEST_PATH, &w.dialog->destBox()}}) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+      QCOMPARE(a->text(QAccessible::Name), id == IDC_SOURCE_PATH ? QStringLiteral("Source path") : QStringLiteral("Destination path"));
+      QCOMPARE(a->text(QAccessible::Value), box->currentText());
+      QCOMPARE(a->role(), QAccessible::ComboBox);
+      QCOMPARE(QAccessible::queryAccessibleInterface(box->lineEdit())->text(QAccessible::Name), a->text(QAccessible::Name));
+    }
+    // Idle bars are empty (0), not without a value (-1).
+    for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+      QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(w.Control(id))->valueInterface();
+      QVERIFY(value != nullptr);
+      QCOMPARE(value->currentValue().toInt(), 0);
+    }
+  }
+
+  void tabFromTheStartWalksTheTemplatesOrder() {
+    Window w(QStringLiteral("/a"));
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+    QList<int> order;
+    for (int i = 0; i < 11; ++i) {
+      QWidget* control = QApplication::focusWidget();
+      while (control != nullptr && control->parentWidget() != w.dialog.get()) control = control->parentWidget();
+      order << (control != nullptr ? control->objectName().toInt() : 0);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Folded, without a destination: Copy is disabled and the settings are hidden.
+    const QList<int> expected{IDC_SELECT_SOURCE, IDC_SELECT_DEST,    IDC_SOURCE_PATH, IDC_DEST_PATH,
+                              IDC_ABOUT,         IDC_COPY_DIRECTORY, IDC_STOP,        IDC_COPY_BLOCK,
+                              IDC_CLEAR_PATHS,   IDC_MORE,           IDC_SELECT_SOURCE};
+    QCOMPARE(order, expected);
   }
 
   void tabWalksTheControlsInTheTemplatesOrder() {
