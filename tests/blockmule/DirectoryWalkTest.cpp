@@ -6,16 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <set>
 #include <stdexcept>
 
 #include "tests/blockmule/BlockmuleFixture.h"
+#include "tests/blockmule/HangingListFileSystem.h"
 #include "tests/support/ForwardingFileSystem.h"
 
 namespace lan::test {
@@ -282,41 +279,6 @@ TEST_F(DirectoryWalkTest, AFailureThatThrowsInAWorkerEndsTheCopyWithAMessage) {
   EXPECT_EQ(throwing.OnCopy(), 0);
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Blockmule: Сбой при копировании: no more threads"});
 }
-
-// A folder on a server that stops answering: its listing hangs until released (or for a minute
-// at most, so that a walk that never gives way fails the test instead of hanging it).
-class HangingListFileSystem final : public ForwardingFileSystem {
- public:
-  HangingListFileSystem(FileSystem& inner, std::string folder, int listing)
-      : ForwardingFileSystem(inner), folder_(std::move(folder)), listing_(listing) {}
-  FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
-    if (folder == folder_) {
-      std::unique_lock lock(mutex_);
-      if (++listed_ == listing_) {
-        hung = true;
-        if (!released_.wait_for(lock, std::chrono::minutes(1), [this] { return free_; })) neverReleased = true;
-        hung = false;
-      }
-    }
-    return inner_.List(folder);
-  }
-  void Release() {
-    {
-      std::lock_guard lock(mutex_);
-      free_ = true;
-    }
-    released_.notify_all();
-  }
-  std::atomic<bool> hung{false}, neverReleased{false};
-
- private:
-  std::string folder_;
-  int listing_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  int listed_ = 0;
-  bool free_ = false;
-};
 
 // While a folder's listing hangs, in the count or in the walk, the window keeps handling its
 // messages, and Stop ends the command at once with its message.

@@ -7,6 +7,7 @@
 
 #include "BlockmuleTestSupport.h"
 #include "blockmule/ui/BlockmuleTray.h"
+#include "tests/blockmule/HangingListFileSystem.h"
 
 using namespace lan::blockmule;
 using bmtest::BoxAnswerer;
@@ -269,6 +270,43 @@ class BlockmuleCopyTest : public QObject {
     QVERIFY(asked);
     QCOMPARE(boxes.texts(), QStringList{kStopped});
     QCOMPARE(finished.count(), 1);
+  }
+
+  // A folder on a server that stops answering: while its listing hangs the window keeps
+  // handling its events, and Stop ends the copy at once with its message.
+  void aHangingFolderListingLeavesTheWindowAnsweringAndStopEndsIt() {
+    Scratch s;
+    bmtest::WriteFile(s.Path("tree/a.bin"), 10);
+    // Left behind: the listing given up may still be in it when the test ends.
+    auto* fs = new lan::test::HangingListFileSystem(lan::LocalFileSystem::Instance(),
+                                                    s.Path("tree").toStdString(), 1);
+    lan::MemorySettingsStore store;
+    CBlockmuleDlg d(store, *fs, {});
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.Control<QCheckBox>(IDC_COPY_DIRECTORY)->click();
+    d.sourceBox().setEditText(s.Path("tree"));
+    d.destBox().setEditText(s.Path("out/tree"));
+    BoxAnswerer boxes;
+    bool stopped = false;
+    QString captionWhileHung;
+    boxes.WhileWaiting([&] {
+      if (!stopped && fs->hung) {
+        stopped = true;
+        captionWhileHung = d.windowTitle();
+        QVERIFY(d.Control(IDC_STOP)->isEnabled());
+        QTest::mouseClick(d.Control<QPushButton>(IDC_STOP), Qt::LeftButton);
+      }
+    });
+    d.Control<QPushButton>(IDC_COPY)->click();
+    boxes.WhileWaiting({});
+    fs->Release();
+    QVERIFY2(!fs->neverReleased, "the window waited for the listing");
+    QVERIFY(stopped);
+    QCOMPARE(captionWhileHung, QStringLiteral("Scaninng subdirectories. Please wait..."));
+    QCOMPARE(boxes.texts(), QStringList{kStopped});
+    QVERIFY(!QFileInfo::exists(s.Path("out/tree/a.bin")));
+    QVERIFY(!d.commandRunning() && d.Control(IDC_COPY)->isEnabled());
   }
 
   void aCloseRequestDuringTheCountOfATree() {
