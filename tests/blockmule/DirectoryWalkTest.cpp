@@ -296,8 +296,7 @@ TEST_F(DirectoryWalkTest, AHangingListingLeavesTheWindowAnsweringAndStopEndsIt) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     std::filesystem::remove_all(dir / "out");
-    // Left behind: the listing given up may still be in it when the test ends.
-    auto* fs = new HangingListFileSystem(LocalFileSystem::Instance(), c.folder, c.listing);
+    auto* fs = &HangingListFileSystem::LeftBehind(LocalFileSystem::Instance(), c.folder, c.listing);
     blockmule::BlockCopier walk(ui, *fs, clock, store, settings, sources, dests);
     walk.state().directoryMode = true;
     walk.state().sourcePath = root;

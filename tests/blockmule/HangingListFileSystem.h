@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/ForwardingFileSystem.h"
 
@@ -17,6 +19,12 @@ class HangingListFileSystem final : public ForwardingFileSystem {
  public:
   HangingListFileSystem(FileSystem& inner, std::string folder, int listing)
       : ForwardingFileSystem(inner), folder_(std::move(folder)), listing_(listing) {}
+  // One that lives to the end of the program: a listing given up may still be in it when its
+  // test ends.
+  static HangingListFileSystem& LeftBehind(FileSystem& inner, std::string folder, int listing) {
+    static auto* kept = new std::vector<std::unique_ptr<HangingListFileSystem>>;
+    return *kept->emplace_back(std::make_unique<HangingListFileSystem>(inner, std::move(folder), listing));
+  }
   FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
     if (folder == folder_) {
       std::unique_lock lock(mutex_);

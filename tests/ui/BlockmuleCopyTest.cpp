@@ -277,9 +277,8 @@ class BlockmuleCopyTest : public QObject {
   void aHangingFolderListingLeavesTheWindowAnsweringAndStopEndsIt() {
     Scratch s;
     bmtest::WriteFile(s.Path("tree/a.bin"), 10);
-    // Left behind: the listing given up may still be in it when the test ends.
-    auto* fs = new lan::test::HangingListFileSystem(lan::LocalFileSystem::Instance(),
-                                                    s.Path("tree").toStdString(), 1);
+    auto* fs = &lan::test::HangingListFileSystem::LeftBehind(lan::LocalFileSystem::Instance(),
+                                                             s.Path("tree").toStdString(), 1);
     lan::MemorySettingsStore store;
     CBlockmuleDlg d(store, *fs, {});
     d.show();
