@@ -13,10 +13,20 @@ std::shared_ptr<SmbCredentialsProvider> ProviderFor(const std::optional<SmbCrede
 
 }  // namespace
 
-CopierFileSystem::CopierFileSystem(const std::optional<SmbCredentials>& user)
+CopierFileSystem::CopierFileSystem(const std::optional<SmbCredentials>& user, CredentialsAsker* asker)
     : asUser_(ProviderFor(user)),
       asGuest_(std::make_shared<GuestCredentials>()),
+      given_(std::make_shared<ServerCredentials>()),
+      asAsked_(given_),
       network_(asUser_, asGuest_),
-      routing_(LocalFileSystem::Instance(), network_) {}
+      routing_(LocalFileSystem::Instance(), network_) {
+  if (asker == nullptr) return;
+  network_.AskWhenRefused(
+      asAsked_,
+      [given = given_](const std::string& server, const SmbCredentials& answer) {
+        given->Set(SmbFileSystem::CredentialsNameFor(server), answer);
+      },
+      *asker);
+}
 
 }  // namespace lan

@@ -1,6 +1,7 @@
 #pragma once
 // What the copier reads and writes through: local paths as they are, network paths with the
-// user's SMB credentials where there are any, then as guest.
+// user's SMB credentials where there are any, then as guest, then (in a window) as the user
+// answers when asked.
 
 #include <memory>
 #include <optional>
@@ -15,13 +16,15 @@ namespace lan {
 class CopierFileSystem {
  public:
   // Without credentials every share is asked as guest.
-  explicit CopierFileSystem(const std::optional<SmbCredentials>& user);
+  explicit CopierFileSystem(const std::optional<SmbCredentials>& user, CredentialsAsker* asker = nullptr);
 
   FileSystem& fs() { return routing_; }
 
  private:
   SmbFileSystem asUser_;
   SmbFileSystem asGuest_;
+  std::shared_ptr<ServerCredentials> given_;
+  SmbFileSystem asAsked_;
   UserThenGuestFileSystem network_;
   RoutingFileSystem routing_;
 };

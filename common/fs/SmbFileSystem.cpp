@@ -607,6 +607,10 @@ std::string SmbFileSystem::AddressFor(const std::string& host) {
   return it != t.addressByName.end() ? it->second : host;
 }
 
+std::string SmbFileSystem::CredentialsNameFor(const std::string& host) {
+  return NameForServer(AddressFor(host));
+}
+
 std::string SmbFileSystem::UrlFor(const std::string& path) {
   std::optional<NetworkPath> parsed = ParseNetworkPath(path);
   if (!parsed) return {};

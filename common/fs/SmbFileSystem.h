@@ -31,6 +31,10 @@ class SmbFileSystem final : public FileSystem {
   // The address SetHostAddress gave `host`, or `host` itself.
   static std::string AddressFor(const std::string& host);
 
+  // The server name that a credentials provider is asked about for `host` (a name the address
+  // was given for where there is one).
+  static std::string CredentialsNameFor(const std::string& host);
+
   // The smb:// URL that a path is opened as. It never holds credentials.
   static std::string UrlFor(const std::string& path);
 

@@ -23,23 +23,62 @@ int ErrorOf(const FsResult<T>& r) { return r.error; }
 
 }  // namespace
 
+void UserThenGuestFileSystem::AskWhenRefused(FileSystem& asAsked, Remember remember, CredentialsAsker& asker) {
+  asAsked_ = &asAsked;
+  remember_ = std::move(remember);
+  asker_ = &asker;
+}
+
 bool UserThenGuestFileSystem::GuestFor(const std::string& path) {
+  return IdentityFor(ShareKey(path)) == Identity::Guest;
+}
+
+UserThenGuestFileSystem::Identity UserThenGuestFileSystem::IdentityFor(const std::string& key) {
   std::lock_guard lock(mutex_);
-  return guestShares_.count(ShareKey(path)) != 0;
+  const auto found = shares_.find(key);
+  return found == shares_.end() ? Identity::User : found->second;
+}
+
+void UserThenGuestFileSystem::Note(const std::string& key, Identity identity) {
+  std::lock_guard lock(mutex_);
+  shares_[key] = identity;
+}
+
+bool UserThenGuestFileSystem::AskedFor(const std::string& path) {
+  const std::optional<NetworkPath> net = ParseNetworkPath(path);
+  if (!net || asker_ == nullptr) return false;
+  const std::string server = ToLowerUtf8(net->host);
+  // A second copy thread that meets the same server waits for the first one's answer.
+  std::lock_guard lock(askMutex_);
+  if (const auto found = answered_.find(server); found != answered_.end()) return found->second;
+  std::optional<SmbCredentials> answer = asker_->Ask(net->host, net->share);
+  const bool given = answer.has_value();
+  if (given) remember_(net->host, *answer);
+  answered_[server] = given;
+  return given;
 }
 
 template <class Call>
 auto UserThenGuestFileSystem::Either(const std::string& path, Call call) {
   const std::string key = ShareKey(path);
-  if (!key.empty() && GuestFor(path)) return call(asGuest_);
+  if (!key.empty()) {
+    switch (IdentityFor(key)) {
+      case Identity::Guest: return call(asGuest_);
+      case Identity::Asked: return call(*asAsked_);
+      case Identity::User: break;
+    }
+  }
   auto result = call(asUser_);
   if (key.empty() || !Refused(ErrorOf(result))) return result;
   auto asGuest = call(asGuest_);
   if (!Refused(ErrorOf(asGuest))) {
-    std::lock_guard lock(mutex_);
-    guestShares_.insert(key);
+    Note(key, Identity::Guest);
+    return asGuest;
   }
-  return asGuest;
+  if (asAsked_ == nullptr || !AskedFor(path)) return asGuest;
+  auto asAsked = call(*asAsked_);
+  if (!Refused(ErrorOf(asAsked))) Note(key, Identity::Asked);
+  return asAsked;
 }
 
 FsResult<std::unique_ptr<File>> UserThenGuestFileSystem::Open(const std::string& path, OpenMode mode) {

@@ -8,6 +8,7 @@ int RunMessageBoxTest(int argc, char** argv);
 int RunQSettingsStoreTest(int argc, char** argv);
 int RunGuiThreadCallTest(int argc, char** argv);
 int RunDesktopProgressTest(int argc, char** argv);
+int RunCredentialsDialogTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // The settings tests need their own configuration folder before anything reads it.
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (auto run : {RunAccessibleNamesTest, RunDialogTemplateTest, RunMessageBoxTest,
                    RunQSettingsStoreTest, RunGuiThreadCallTest,
-                   RunDesktopProgressTest}) {
+                   RunDesktopProgressTest, RunCredentialsDialogTest}) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;
