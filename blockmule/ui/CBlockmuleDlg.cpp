@@ -669,12 +669,15 @@ void CBlockmuleDlg::BringToFront() {
 // --- Mouse: tooltips over disabled controls, dragging, the window menu ---------------------------
 
 bool CBlockmuleDlg::event(QEvent* event) {
-  if (event->type() == QEvent::ChildPolished && inTray_) {
-    // A box of this window about to show while the window is in the tray (a message of the
-    // copy, the About box from the tray menu): the window comes back with it, so that the box
-    // is in view and its answer reachable.
+  if (event->type() == QEvent::ChildPolished) {
     auto* child = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child());
-    if (child != nullptr && child->isWindow()) RestoreFromTray();
+    if (child != nullptr && child->isWindow()) {
+      // A box of this window about to show while the window is in the tray (a message of the
+      // copy, the About box from the tray menu): the window comes back with it, so that the box
+      // is in view and its answer reachable.
+      if (inTray_) RestoreFromTray();
+      child->installEventFilter(this);  // nor is it ever left minimised (eventFilter)
+    }
   }
   if (event->type() == QEvent::ToolTip) {
     // The dialog gets the tooltip request where a disabled control lies (Qt shows none for
@@ -695,6 +698,23 @@ bool CBlockmuleDlg::event(QEvent* event) {
 }
 
 bool CBlockmuleDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && watched != this) {
+    // A box minimised on its own would hold the window without a way back to it (no taskbar
+    // entry of its own): it shows again, with its window.
+    auto* box = qobject_cast<QDialog*>(watched);
+    if (box != nullptr && box->isWindow() && box->isModal() && box->isMinimized()) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, box = QPointer<QDialog>(box)] {
+            if (!box) return;
+            showNormal();
+            box->showNormal();
+            box->raise();
+            box->activateWindow();
+          },
+          Qt::QueuedConnection);
+    }
+  }
   if (event->type() == QEvent::FocusOut) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     // Losing the focus to a menu or another window leaves the field as it is.

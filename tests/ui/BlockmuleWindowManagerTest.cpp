@@ -145,6 +145,16 @@ class BlockmuleWindowManagerTest : public QObject {
            return w.isVisible() && !w.isMinimized() && !w.inTray() && !w.tray().shown() && box != nullptr &&
                   box->isVisible() && !box->isMinimized() && box->windowHandle()->isExposed();
          }},
+        // The box minimised on its own comes back as well.
+        {"box minimised", [&] { XDo({"windowminimize", QString::number(StandingQuestion()->winId())}); }},
+        {"a while after", [] {}},
+        {"a while longer after", [] {}},
+        {"box in view", [] {},
+         [&] {
+           QMessageBox* box = StandingQuestion();
+           return w.isVisible() && !w.isMinimized() && !w.inTray() && box != nullptr && box->isVisible() &&
+                  !box->isMinimized() && box->windowHandle()->isExposed();
+         }},
         {"answered", [] { QTimer::singleShot(0, [] { StandingQuestion()->button(QMessageBox::No)->click(); }); },
          [] { return StandingQuestion() == nullptr; }},
         {"minimised again", [&] { XDo({"windowminimize", QString::number(w.winId())}); },
