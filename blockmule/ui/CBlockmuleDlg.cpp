@@ -601,6 +601,12 @@ void CBlockmuleDlg::EndAfterCloseRequest() {
 
 void CBlockmuleDlg::changeEvent(QEvent* event) {
   ui::TemplateDialog::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    // The switches' tint follows the colour scheme.
+    for (int id : {IDC_COMPARE, IDC_BRING, IDC_TRAY, IDC_STAY_ON_TOP}) {
+      if (auto* toggle = Control<QPushButton>(id)) ShowSwitchState(toggle);
+    }
+  }
   if (event->type() == QEvent::WindowStateChange && isMinimized() && !inTray_ &&
       (StandingBox() != nullptr || (settings_.minimizeToTray && BlockmuleTray::available()))) {
     MinimizeToTray();

@@ -487,6 +487,11 @@ class BlockmuleWindowTest : public QObject {
       for (int x = 0; x < on.width(); ++x) differing += on.pixel(x, y) != off.pixel(x, y);
     }
     QVERIFY2(differing > on.width() * on.height() / 4, qPrintable(QString::number(differing)));
+    // A new colour scheme tints them anew.
+    QPalette dark = w.dialog->palette();
+    dark.setColor(QPalette::Button, QColor(40, 40, 40));
+    w.dialog->setPalette(dark);
+    QVERIFY(tray->palette().color(QPalette::Button).red() < 100);
 
     // The About box: both links lie inside their group's frame, below its title.
     CAboutDlg about(w.dialog.get());
