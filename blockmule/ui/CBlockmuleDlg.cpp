@@ -12,12 +12,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QToolTip>
-#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 
