@@ -68,6 +68,12 @@ void DesktopProgress::JobEnded(const QString& summary, const QString& body, bool
   bus_.asyncCall(notify);
 }
 
+void DesktopProgress::JobStopped() {
+  if (!running_) return;
+  running_ = false;
+  SendEntry(0, false);
+}
+
 void DesktopProgress::SendEntry(double fraction, bool visible) {
   if (!bus_.isConnected()) return;
   QString id = appUri_;

@@ -30,6 +30,8 @@ class DesktopProgress : public QObject {
   void SetProgress(double fraction);
   // Takes the bar off the entry; a job that ran long enough is announced with its result.
   void JobEnded(const QString& summary, const QString& body, bool failed);
+  // The user stopped it, at the window: the bar goes, with nothing to announce.
+  void JobStopped();
   bool Running() const { return running_; }
 
  private:

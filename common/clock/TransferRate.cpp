@@ -38,10 +38,13 @@ std::optional<double> TransferRate::BytesPerSecond(int64_t nowMs) const {
 }
 
 std::optional<uint64_t> TransferRate::SecondsLeft(int64_t nowMs, uint64_t total) const {
+  return SecondsFor(nowMs, total > Done() ? total - Done() : 0);
+}
+
+std::optional<uint64_t> TransferRate::SecondsFor(int64_t nowMs, uint64_t bytes) const {
   const std::optional<double> rate = BytesPerSecond(nowMs);
   if (!rate) return std::nullopt;
-  const uint64_t left = total > Done() ? total - Done() : 0;
-  const double seconds = std::ceil(static_cast<double>(left) / *rate);
+  const double seconds = std::ceil(static_cast<double>(bytes) / *rate);
   if (seconds >= static_cast<double>(std::numeric_limits<uint64_t>::max())) {
     return std::numeric_limits<uint64_t>::max();
   }

@@ -27,6 +27,8 @@ class TransferRate {
   std::optional<double> BytesPerSecond(int64_t nowMs) const;
   // Seconds until `total` is reached at that rate; none without a rate.
   std::optional<uint64_t> SecondsLeft(int64_t nowMs, uint64_t total) const;
+  // Seconds that `bytes` more take at that rate (the rest of one file, say).
+  std::optional<uint64_t> SecondsFor(int64_t nowMs, uint64_t bytes) const;
   uint64_t Done() const { return samples_.empty() ? 0 : samples_.back().done; }
 
  private:

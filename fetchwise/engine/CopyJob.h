@@ -71,6 +71,8 @@ struct CopyJob {
   int64_t totalBytes = 0;
   int64_t bytesDone = 0;
   int filePerMille = 0;
+  int64_t fileBytes = 0;  // of the current file (or piece), out of fileSize
+  int64_t fileSize = 0;
 
   uint32_t crcRegister = 0xFFFFFFFFu;
   int errorsCounter = 0;  // disagreements found by the checks in the current source

@@ -44,6 +44,8 @@ std::unique_ptr<File> CopyEngine::ConnectSource(const std::string& source, int& 
 
 void CopyEngine::ShowFileProgress(const CopyEntry& entry, int64_t base, int64_t length) {
   job_.filePerMille = entry.size == 0 ? 1000 : static_cast<int>(length * 1000 / entry.size);
+  job_.fileBytes = length;
+  job_.fileSize = entry.size;
   job_.bytesDone = base + length;
   host_.UpdateProgress(job_);
   const unsigned long long percent =

@@ -34,6 +34,8 @@ int CopyEngine::CopyPart(const CopyEntry& entry, const std::string& source,
     // Nothing yet while in the header; never more than the piece.
     const int64_t inPiece = std::clamp<int64_t>(length - header, 0, partSize);
     job_.filePerMille = static_cast<int>(inPiece * 1000 / partSize);
+    job_.fileBytes = inPiece;
+    job_.fileSize = partSize;
     job_.bytesDone = inPiece;
     host_.UpdateProgress(job_);
     Log("\"%s\"  %10llu bytes, %4llu mb, %3llu%%", entry.name.c_str(),

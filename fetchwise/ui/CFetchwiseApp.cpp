@@ -11,6 +11,7 @@
 #include "fetchwise/engine/Sources.h"
 #include "fetchwise/ui/CFetchwiseDlg.h"
 #include "ui/HaveDisplay.h"
+#include "ui/WindowCredentialsAsker.h"
 #include "ui/QSettingsStore.h"
 
 namespace lan::fetchwise {
@@ -39,16 +40,20 @@ int CFetchwiseApp::Run(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Fetchwise"));
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
 
-  // Network paths as the user whose credentials Lanorama keeps, then as guest.
+  // Network paths as the user whose credentials Lanorama keeps, then as guest, then as the user
+  // answers when a share refuses both.
   std::string error;
   const std::optional<SmbCredentials> user = LoadUserCredentials(error);
   if (!error.empty()) std::fprintf(stderr, "Fetchwise: stored credentials not used: %s\n", error.c_str());
-  CopierFileSystem files(user);
+  ui::WindowCredentialsAsker asker;
+  CopierFileSystem files(user, &asker);
   CopyJob job;
   ui::QSettingsStore store(QApplication::organizationName(), QApplication::applicationName());
   CFetchwiseDlg dialog(job, files.fs(), SourceTextFrom(arguments));
   dialog.UseSettings(store);
+  asker.AttachTo(&dialog);
   dialog.exec();
+  asker.Shutdown();
   store.Sync();
   if (!job.threadFinished) {
     // Closed while the copy thread is stuck in a call to a frozen server: the program ends

@@ -28,6 +28,7 @@
 #include "fetchwise/ui/FetchwiseIds.h"
 #include "fetchwise/ui/HelpText.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DesktopProgress.h"
 #include "ui/MessageBox.h"
 
 namespace lan::fetchwise {
@@ -71,6 +72,7 @@ CFetchwiseDlg::CFetchwiseDlg(CopyJob& job, FileSystem& fs, const QString& source
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(FetchwiseIcon());
   job_.running = false;
+  desktop_ = new ui::DesktopProgress(QStringLiteral("fetchwise.desktop"), QStringLiteral("Fetchwise"), this);
 
   logBox_ = Control<QPlainTextEdit>(IDC_LOG);
   logBox_->setReadOnly(true);
@@ -280,6 +282,7 @@ void CFetchwiseDlg::AppendLogText(const QString& message) {
 }
 
 void CFetchwiseDlg::ShowProgress(const ProgressSnapshot& p) {
+  ShowRate(p);
   const int perMille = std::clamp(p.filePerMille, 0, 1000);
   auto* fileLabel = Control<QLabel>(IDC_FILE_LABEL);
   fileLabel->setText(QString::asprintf("File (%d/%d) %3d%%", p.fileIndex, p.fileCount, perMille / 10));
@@ -296,16 +299,59 @@ void CFetchwiseDlg::ShowProgress(const ProgressSnapshot& p) {
     Control<QProgressBar>(IDC_TOTAL_PROGRESS)
         ->setValue(static_cast<int>(std::min<int64_t>(done * 1000 / p.totalBytes, 1000)));
     // The source is text, never part of the format.
-    caption = QString::asprintf("%3d%% - ", percent) + source;
+    caption = QString::asprintf("%3d%% - ", percent);
+    const int64_t now = SystemClock::Instance().MonotonicMs();
+    if (const std::optional<uint64_t> left = rate_.SecondsLeft(now, static_cast<uint64_t>(p.totalBytes))) {
+      caption += QString::fromStdString(DurationText(*left)) + QStringLiteral(" left - ");
+    }
+    caption += source;
+    desktop_->SetProgress(static_cast<double>(done) / static_cast<double>(p.totalBytes));
   } else {
     caption = QStringLiteral("from ") + source;
+    desktop_->SetProgress(perMille / 1000.0);
   }
   setWindowTitle(caption);
   setAccessibleName(caption);
 }
 
+void CFetchwiseDlg::ShowRate(const ProgressSnapshot& p) {
+  const int64_t now = SystemClock::Instance().MonotonicMs();
+  const uint64_t done = static_cast<uint64_t>(std::max<int64_t>(p.bytesDone, 0));
+  if (!rateStarted_) {
+    rate_.Start(now, done);  // what a resumed job had is no speed
+    rateStarted_ = true;
+  } else {
+    rate_.Add(now, done);
+  }
+  QString fileText;
+  if (p.fileSize > 0) {
+    const uint64_t fileLeft = static_cast<uint64_t>(std::max<int64_t>(p.fileSize - p.fileBytes, 0));
+    if (const std::optional<uint64_t> seconds = rate_.SecondsFor(now, fileLeft)) {
+      fileText = QString::fromStdString(DurationText(*seconds)) + QStringLiteral(" left");
+    }
+  }
+  const std::optional<uint64_t> total =
+      p.totalBytes > 0 ? std::optional<uint64_t>(static_cast<uint64_t>(p.totalBytes)) : std::nullopt;
+  const QString totalText = QString::fromStdString(RateAndTimeLeftText(rate_, now, total));
+  const std::pair<int, QString> bars[] = {{IDC_FILE_PROGRESS, fileText}, {IDC_TOTAL_PROGRESS, totalText}};
+  for (const auto& [id, text] : bars) {
+    auto* bar = Control<QProgressBar>(id);
+    bar->setFormat(text);
+    bar->setTextVisible(!text.isEmpty());
+    bar->setAccessibleDescription(text);
+  }
+}
+
 void CFetchwiseDlg::ResetProgress() {
-  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) Control<QProgressBar>(id)->setValue(0);
+  rate_ = TransferRate();
+  rateStarted_ = false;
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+    auto* bar = Control<QProgressBar>(id);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setFormat(QString());
+    bar->setAccessibleDescription(QString());
+  }
   auto* fileLabel = Control<QLabel>(IDC_FILE_LABEL);
   fileLabel->setText(QString::asprintf("File (%d/%d) %3d%%", 0, 0, 0));
   fileLabel->setAccessibleName(fileLabel->text());
@@ -341,6 +387,7 @@ void CFetchwiseDlg::OnStartAbort() {
     // Abort; a new job waits until the copy thread has ended.
     SetStartText(QStringLiteral("&Start"));
     job_.running = false;
+    desktop_->JobStopped();
     BringToFront();
     return;
   }
@@ -350,6 +397,13 @@ void CFetchwiseDlg::OnStartAbort() {
 void CFetchwiseDlg::OnJobEnded() {
   // The copy thread waits for this call: its list is complete and nobody writes it now.
   failed_ = job_.notCopied;
+  const bool failed = !failed_.empty() || job_.jobFlags != 0;
+  const QString where = QString::fromStdString(job_.destination.empty() ? std::string(".") : job_.destination);
+  const QString notCopied = failed_.size() == 1 ? tr("Fetchwise: 1 file not copied")
+                                                : tr("Fetchwise: %1 files not copied").arg(failed_.size());
+  desktop_->JobEnded(failed ? (failed_.empty() ? tr("Fetchwise: the copy failed") : notCopied)
+                            : tr("Fetchwise: copy done"),
+                     failed ? tr("See the log in the window.") : tr("Copied to %1").arg(where), failed);
   if (!failed_.empty()) {
     LogMessage(QStringLiteral("\r\nnot copied : %1 (Retry failed, Ctrl+R, copies them again)\r\n")
                    .arg(failed_.size()));
@@ -392,6 +446,7 @@ void CFetchwiseDlg::StartJob(const std::vector<CopyJob::NotCopied>* retry) {
   }
   failed_.clear();
   ResetProgress();
+  desktop_->JobStarted();
   SaveSettings();
   SetStartText(QStringLiteral("&Abort"));
   if (copyThread_.joinable()) copyThread_.join();  // it has finished: this does not wait

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "common/clock/TransferRate.h"
 #include "common/fs/FileSystem.h"
 #include "common/settings/SettingsStore.h"
 #include "fetchwise/engine/CopyHost.h"
@@ -27,6 +28,10 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 
+namespace lan::ui {
+class DesktopProgress;
+}
+
 namespace lan::fetchwise {
 
 class DialogCopyHost;
@@ -38,6 +43,8 @@ struct ProgressSnapshot {
   int filePerMille = 0;
   int64_t totalBytes = 0;
   int64_t bytesDone = 0;
+  int64_t fileBytes = 0;
+  int64_t fileSize = 0;
   std::string currentSource;
 };
 
@@ -117,6 +124,7 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   void ParseSourcesIntoJob(const QString& firstMessage);
   void StartJob(const std::vector<CopyJob::NotCopied>* retry);
   void ResetProgress();
+  void ShowRate(const ProgressSnapshot& progress);
   void SetStartText(const QString& text);
   void CloseNow();
   void SaveSettings();
@@ -142,6 +150,10 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   QTimer exitPoll_;
   QElapsedTimer exitAsked_;
   std::vector<CopyJob::NotCopied> failed_;  // of the last job that ended by itself
+  // The job's speed and time left, and what the desktop is told of it.
+  TransferRate rate_;
+  bool rateStarted_ = false;
+  ui::DesktopProgress* desktop_ = nullptr;
 
   // The window's variables.
   LogModel log_;

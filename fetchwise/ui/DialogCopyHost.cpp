@@ -22,8 +22,8 @@ void DialogCopyHost::LogMessage(const std::string& text) {
 }
 
 void DialogCopyHost::UpdateProgress(const CopyJob& job) {
-  ProgressSnapshot p{job.fileIndex,  job.fileCount, job.filePerMille,
-                     job.totalBytes, job.bytesDone, job.currentSource};
+  ProgressSnapshot p{job.fileIndex,  job.fileCount, job.filePerMille, job.totalBytes,
+                     job.bytesDone,  job.fileBytes, job.fileSize,     job.currentSource};
   call_.CallAndWait(
       [dialog = dialog_, p] {
         if (dialog) dialog->ShowProgress(p);

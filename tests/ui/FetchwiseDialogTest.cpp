@@ -116,6 +116,29 @@ class FetchwiseDialogTest : public QObject {
     fwtest::Screenshot(*w.dialog, QStringLiteral("fetchwise-idle"));
   }
 
+  // Speed and time left: on the bars once a second of progress was seen (none before), the
+  // job's time left in the caption too, and the same words for screen readers.
+  void theBarsShowTheSpeedAndTheTimeLeft() {
+    Window w;
+    ProgressSnapshot p{1, 2, 100, 10'000'000, 1'000'000, 1'000'000, 8'000'000, "//FILMBOX/films/a.avi"};
+    w.dialog->ShowProgress(p);
+    auto* fileBar = w.Control<QProgressBar>(IDC_FILE_PROGRESS);
+    auto* totalBar = w.Control<QProgressBar>(IDC_TOTAL_PROGRESS);
+    QVERIFY(!fileBar->isTextVisible() && !totalBar->isTextVisible());
+    QTest::qWait(1100);
+    p.bytesDone = p.fileBytes = 3'000'000;
+    w.dialog->ShowProgress(p);
+    const QRegularExpression left(QStringLiteral("^\\d+:\\d\\d left$"));
+    QVERIFY2(left.match(fileBar->format()).hasMatch(), qPrintable(fileBar->format()));
+    QVERIFY(fileBar->isTextVisible());
+    const QRegularExpression rate(QStringLiteral("^\\d+(\\.\\d)? (B|kB|MB)/s, \\d+:\\d\\d left$"));
+    QVERIFY2(rate.match(totalBar->format()).hasMatch(), qPrintable(totalBar->format()));
+    QCOMPARE(totalBar->accessibleDescription(), totalBar->format());
+    const QRegularExpression caption(QStringLiteral("^ 30% - \\d+:\\d\\d left - //FILMBOX/films/a.avi$"));
+    QVERIFY2(caption.match(w.dialog->windowTitle()).hasMatch(), qPrintable(w.dialog->windowTitle()));
+    fwtest::Screenshot(*w.dialog, QStringLiteral("fetchwise-speed"));
+  }
+
   void aTabWalkMeetsOnlyNamedControlsInTheTablesOrder() {
     Window w;
     w.dialog->show();
