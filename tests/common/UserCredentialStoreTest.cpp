@@ -17,6 +17,7 @@
 #include "common/settings/UserCredentialStore.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestNet.h"
 
 extern "C" char** environ;
 
@@ -254,6 +255,7 @@ class SecretServiceSession {
     return session;
   }
   bool ok() const { return !address_.empty(); }
+  const std::string& reason() const { return reason_; }
   pid_t keyring() const { return keyringPid_; }
 
   ~SecretServiceSession() {
@@ -268,7 +270,9 @@ class SecretServiceSession {
 
  private:
   SecretServiceSession() {
+    reason_ = "no dbus-daemon and gnome-keyring-daemon to run";
     if (::access("/usr/bin/dbus-daemon", X_OK) != 0 || ::access("/usr/bin/gnome-keyring-daemon", X_OK) != 0) return;
+    reason_ = "the session bus did not start";
     ::setenv("HOME", home_.path().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
@@ -282,6 +286,7 @@ class SecretServiceSession {
     ::close(out[0]);
     if (busPid_ <= 0 || address.empty()) return;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    reason_ = "gnome-keyring-daemon never offered the secret service";
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return;  // the daemon must see the end of its input
     keyringPid_ = Spawn({"/usr/bin/gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
@@ -295,6 +300,7 @@ class SecretServiceSession {
                       "string:org.freedesktop.secrets"})
               .out.find("boolean true") != std::string::npos) {
         address_ = address;
+        reason_.clear();
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -318,6 +324,7 @@ class SecretServiceSession {
   TempDir home_;
   TempDir runtime_;
   std::string address_;
+  std::string reason_;
   pid_t busPid_ = -1;
   pid_t keyringPid_ = -1;
 };
@@ -325,7 +332,11 @@ class SecretServiceSession {
 class UserCredentialKeyring : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!SecretServiceSession::Get().ok()) GTEST_SKIP() << "no dbus-daemon and gnome-keyring-daemon to run";
+    const SecretServiceSession& session = SecretServiceSession::Get();
+    if (!session.ok()) {
+      if (UnderCi()) FAIL() << session.reason();
+      GTEST_SKIP() << session.reason();
+    }
     ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
   }
   void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }

@@ -13,8 +13,9 @@
 namespace lan::test {
 
 bool UnderCi() {
+  // CI services set it to "true", "1" or "yes"; any value counts.
   const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
+  return ci != nullptr && *ci != '\0';
 }
 
 const TestNet& TestNet::Get() {

@@ -6,7 +6,7 @@
 
 #include "FetchwiseTestSupport.h"
 #include "common/fs/CopierFileSystem.h"
-#include "tests/support/TestNet.h"
+#include "tests/ui/RequireTestNet.h"
 
 using namespace lan::fetchwise;
 
@@ -15,10 +15,7 @@ class FetchwiseWindowNetTest : public QObject {
  private slots:
   void aWholeJobFromTheWindowEndsWithTheCrcAndSuccess() {
     const lan::test::TestNet& net = lan::test::TestNet::Get();
-    if (!net.available()) {
-      if (lan::test::UnderCi()) QFAIL(net.reason().c_str());
-      QSKIP(net.reason().c_str());
-    }
+    REQUIRE_TESTNET_QT();
     const QString film = QString::fromStdString(net.Unc("FILMBOX", "films")) + "\\Matrix\\The Matrix.avi";
     const QString privateShare = QString::fromStdString(net.Unc("FILMBOX", "private"));
     lan::CopierFileSystem files(
@@ -48,7 +45,7 @@ class FetchwiseWindowNetTest : public QObject {
 
   void aShareThatRefusesTheUserAndGuestGivesTheConnectionFailedLine() {
     const lan::test::TestNet& net = lan::test::TestNet::Get();
-    if (!net.available()) QSKIP(net.reason().c_str());
+    REQUIRE_TESTNET_QT();
     lan::CopierFileSystem files(lan::SmbCredentials{"", "lanuser", "not the password"});
     QTemporaryDir dest;
     CopyJob job;
@@ -63,7 +60,7 @@ class FetchwiseWindowNetTest : public QObject {
   }
   void aFrozenHostNeverHoldsUpTheWindow() {
     const lan::test::TestNet& net = lan::test::TestNet::Get();
-    if (!net.available()) QSKIP(net.reason().c_str());
+    REQUIRE_TESTNET_QT();
     lan::CopierFileSystem files(std::nullopt);
     QTemporaryDir dest;
     CopyJob job;

@@ -16,7 +16,7 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/engine/Columns.h"
 #include "lanorama/ui/CMainFrame.h"
-#include "tests/support/TestNet.h"
+#include "tests/ui/RequireTestNet.h"
 
 using namespace lan::lanorama;
 using lan::test::TestNet;
@@ -24,14 +24,6 @@ using lan::test::TestNet;
 namespace {
 
 constexpr int kSearchTimeoutMs = 60000;
-
-#define REQUIRE_TESTNET_QT()                                                           \
-  do {                                                                                 \
-    if (!TestNet::Get().available()) {                                                 \
-      if (lan::test::UnderCi()) QFAIL(("test network missing: " + TestNet::Get().reason()).c_str()); \
-      QSKIP(("test network missing: " + TestNet::Get().reason()).c_str());             \
-    }                                                                                  \
-  } while (0)
 
 std::shared_ptr<lan::NetworkBrowser> Hosts(std::initializer_list<const char*> names) {
   lan::SmbNetworkOptions options;
