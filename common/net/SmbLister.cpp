@@ -44,8 +44,11 @@ std::string HelperPath() {
   self[n] = '\0';
   std::string dir(self);
   dir = dir.substr(0, dir.rfind('/'));
-  const std::string path = dir + "/" + kHelperName;
-  return access(path.c_str(), X_OK) == 0 ? path : std::string();
+  // Beside the program, or one folder up for the copiers, which live in Utils/ beside Lanorama.
+  for (const std::string& path : {dir + "/" + kHelperName, dir.substr(0, dir.rfind('/')) + "/" + kHelperName}) {
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
 }
 
 class VectorListing final : public DirectoryListing {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include "ui/AccessibleNames.h"
 #include "ui/DesktopProgress.h"
 #include "ui/MessageBox.h"
+#include "ui/PathPickers.h"
 
 namespace lan::fetchwise {
 
@@ -45,13 +45,13 @@ QString Shown(const QString& text) {
   return shown;
 }
 
+// Local folders and files, or the network's through the pickers' Network button.
 QString DefaultFolderPicker(QWidget* parent, const QString& title, const QString& preselect) {
-  return QFileDialog::getExistingDirectory(parent, title.isEmpty() ? QStringLiteral("Open") : title,
-                                           preselect, QFileDialog::ShowDirsOnly);
+  return ui::PickFolder(parent, title.isEmpty() ? QStringLiteral("Open") : title, preselect);
 }
 
 QStringList DefaultFilesPicker(QWidget* parent) {
-  return QFileDialog::getOpenFileNames(parent, QStringLiteral("Open"));
+  return ui::PickOpenFiles(parent, QStringLiteral("Open"), QString());
 }
 
 // A Source text item: the path in double quotes.
