@@ -9,6 +9,7 @@ int RunQSettingsStoreTest(int argc, char** argv);
 int RunGuiThreadCallTest(int argc, char** argv);
 int RunDesktopProgressTest(int argc, char** argv);
 int RunCredentialsDialogTest(int argc, char** argv);
+int RunNetworkPathDialogTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // The settings tests need their own configuration folder before anything reads it.
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (auto run : {RunAccessibleNamesTest, RunDialogTemplateTest, RunMessageBoxTest,
                    RunQSettingsStoreTest, RunGuiThreadCallTest,
-                   RunDesktopProgressTest, RunCredentialsDialogTest}) {
+                   RunDesktopProgressTest, RunCredentialsDialogTest,
+                   RunNetworkPathDialogTest}) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;
