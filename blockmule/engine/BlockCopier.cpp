@@ -399,6 +399,8 @@ bool BlockCopier::DestinationIntact(File& dest, int64_t written) {
 }
 
 void BlockCopier::ShowProgress(int64_t destLen, int64_t srcLen, bool everyChunk) {
+  state_.fileDone = destLen;
+  state_.fileSize = srcLen;
   ui_.SetProgress(BAR_TOTAL, BarPosition(state_.bytesDone, state_.bytesTotal));
   ui_.SetCaption("Blockmule: " + Percent(state_.bytesDone, state_.bytesTotal) + " " + state_.sourcePath);
   ui_.SetProgress(BAR_FILE, BarPosition(destLen, srcLen));

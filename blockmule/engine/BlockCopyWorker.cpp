@@ -137,6 +137,11 @@ int BlockCopier::BlockCopy() {
   int64_t blockPos = blockStart;
 
   auto show = [&](int64_t done, bool everyChunk) {
+    // The block is the job: its bytes are what the window's speed and time left count.
+    state_.fileDone = done;
+    state_.fileSize = blockBytes;
+    state_.bytesDone = done;
+    state_.bytesTotal = blockBytes;
     ui_.SetProgress(BAR_FILE, blockBytes > 0 ? static_cast<int>(static_cast<double>(done) * 512 / static_cast<double>(blockBytes)) : 0);
     if (everyChunk) {
       ui_.SetProgress(BAR_TOTAL, blockBytes > 0 ? static_cast<int>(static_cast<double>(done) * 512 / static_cast<double>(blockBytes)) : 0);

@@ -46,6 +46,8 @@ struct TransferState {
   std::atomic<bool> directoryRunning{false};
   std::atomic<int32_t> filesDone{0}, filesTotal{0};
   std::atomic<int64_t> bytesDone{0}, bytesTotal{0};  // 64-bit: files of any size
+  // The current file, or the block being copied: what is there of it, out of how much.
+  std::atomic<int64_t> fileDone{0}, fileSize{0};
   std::atomic<int32_t> workerResult{0};
   AutoResetEvent workerDone;
 

@@ -14,8 +14,9 @@
 #include "blockmule/ui/CPathComboBox.h"
 #include "common/fs/CopierFileSystem.h"
 #include "common/settings/UserCredentialStore.h"
-#include "ui/QSettingsStore.h"
 #include "ui/HaveDisplay.h"
+#include "ui/QSettingsStore.h"
+#include "ui/WindowCredentialsAsker.h"
 
 namespace lan::blockmule {
 
@@ -56,14 +57,20 @@ int CBlockmuleApp::Run(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral("1.75"));
   QApplication::setStyle(new TooltipDelayStyle);
 
-  // Network paths as the user whose credentials Lanorama keeps, then as guest.
+  // Network paths as the user whose credentials Lanorama keeps, then as guest, then as the user
+  // answers when a share refuses both.
   std::string error;
   const std::optional<SmbCredentials> user = LoadUserCredentials(error);
   if (!error.empty()) std::fprintf(stderr, "Blockmule: stored credentials not used: %s\n", error.c_str());
-  CopierFileSystem files(user);
+  ui::WindowCredentialsAsker asker;
+  CopierFileSystem files(user, &asker);
   ui::QSettingsStore store(QApplication::organizationName(), QApplication::applicationName());
   CBlockmuleDlg dialog(store, files.fs(), SourcePathFrom(arguments));
-  if (dialog.startFailed()) return 1;
+  if (dialog.startFailed()) {
+    asker.Shutdown();
+    return 1;
+  }
+  asker.AttachTo(&dialog);
   // For tests that start the program from outside: the source box's text, once the window is
   // up, into that file.
   if (const QString snapshot = qEnvironmentVariable("BLOCKMULE_SOURCE_SNAPSHOT"); !snapshot.isEmpty()) {
@@ -73,6 +80,8 @@ int CBlockmuleApp::Run(int argc, char** argv) {
     });
   }
   RunWindow(dialog);
+  // A copy's thread left waiting for an answer (behind a frozen server) gets none now.
+  asker.Shutdown();
   return 0;
 }
 

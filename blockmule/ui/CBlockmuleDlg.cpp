@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QToolTip>
@@ -34,6 +35,7 @@
 #include "blockmule/ui/controls/CRoundButton.h"
 #include "common/clock/Clock.h"
 #include "ui/AccessibleNames.h"
+#include "ui/DesktopProgress.h"
 #include "ui/MessageBox.h"
 
 namespace lan::blockmule {
@@ -74,6 +76,19 @@ QString ProposedName(const QString& source) {
                                   source.lastIndexOf(QLatin1Char(':'))});
   return source.mid(cut + 1);
 }
+
+// The copy's progress caption ("Blockmule: 42% <source>") with the speed and time left put in
+// behind its percentage, so the tray's tip (the caption cut to 63 characters) keeps them; any
+// other caption stays as it is.
+QString WithRate(const QString& caption, const QString& rate) {
+  static const QRegularExpression progress(QStringLiteral("^Blockmule: \\d{1,3}% "));
+  const QRegularExpressionMatch m = progress.match(caption);
+  if (rate.isEmpty() || !m.hasMatch()) return caption;
+  return caption.left(m.capturedEnd()) + QLatin1Char('(') + rate + QStringLiteral(") ") +
+         caption.mid(m.capturedEnd());
+}
+
+QString Duration(uint64_t seconds) { return QString::fromStdString(DurationText(seconds)); }
 
 }  // namespace
 
@@ -138,6 +153,8 @@ CBlockmuleDlg::CBlockmuleDlg(SettingsStore& store, FileSystem& fs, const QString
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(BlockmuleIcon());
+  desktop_ = new ui::DesktopProgress(QStringLiteral("blockmule.desktop"), QStringLiteral("Blockmule"), this);
+  engineCaption_ = windowTitle();
 
   // The owner-drawn controls take their shape from the geometry they were given.
   Control<CRoundButton>(IDC_COPY)->Bind();
@@ -362,9 +379,19 @@ void CBlockmuleDlg::OnCopy() {
   state.sourcePath = sourcePath_.toStdString();
   state.destPath = destPath_.toStdString();
   BlockFieldsChanged();
+  stopPressed_ = false;
+  desktop_->JobStarted();
   commandRunning_ = true;
-  copier_.OnCopy();
+  const int result = copier_.OnCopy();
   commandRunning_ = false;
+  if (stopPressed_ || state.closeRequested) {
+    desktop_->JobStopped();
+  } else if (result == 1) {
+    desktop_->JobEnded(tr("Blockmule: copy done"), tr("Copied to %1").arg(QString::fromStdString(state.destPath)),
+                       false);
+  } else {
+    desktop_->JobEnded(tr("Blockmule: the copy did not finish"), tr("See the message in its window."), true);
+  }
   sourceBox().ShowHistory(sources_);
   destBox().ShowHistory(dests_);
   tray_->SetProgress(-1);
@@ -374,7 +401,10 @@ void CBlockmuleDlg::OnCopy() {
   if (state.closeRequested) EndAfterCloseRequest();
 }
 
-void CBlockmuleDlg::OnStop() { copier_.OnStop(); }
+void CBlockmuleDlg::OnStop() {
+  if (commandRunning_) stopPressed_ = true;
+  copier_.OnStop();
+}
 
 void CBlockmuleDlg::SetCopyRunning(bool running) {
   const TransferState& state = copier_.state();
@@ -389,6 +419,56 @@ void CBlockmuleDlg::SetCopyRunning(bool running) {
   } else {
     UpdateCopyEnabled();
     tray_->SetProgress(-1);
+  }
+  // A new command's speed starts from nothing; a stopped one has none to show.
+  rate_ = TransferRate();
+  rateStarted_ = false;
+  rateText_.clear();
+  setWindowTitle(WithRate(engineCaption_, rateText_));
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+    Control(id)->setAccessibleDescription(Control(id)->toolTip());
+  }
+}
+
+void CBlockmuleDlg::SetCaption(const QString& caption) {
+  engineCaption_ = caption;
+  setWindowTitle(WithRate(engineCaption_, rateText_));
+}
+
+void CBlockmuleDlg::ShowRate() {
+  const TransferState& state = copier_.state();
+  if (!commandRunning_ || state.halted) return;
+  const int64_t now = rateClock_->MonotonicMs();
+  const int64_t total = state.bytesTotal, done = std::max<int64_t>(state.bytesDone, 0);
+  if (!rateStarted_) {
+    rate_.Start(now, static_cast<uint64_t>(done));  // what a resumed copy had is no speed
+    rateStarted_ = true;
+  } else {
+    rate_.Add(now, static_cast<uint64_t>(done));
+  }
+  if (total > 0) desktop_->SetProgress(static_cast<double>(std::min(done, total)) / static_cast<double>(total));
+  // Nothing while too little was seen, or when nothing moved for a while (no old guess).
+  const std::optional<double> perSecond = rate_.BytesPerSecond(now);
+  const int64_t fileSize = state.fileSize;
+  std::optional<uint64_t> fileLeft;
+  if (fileSize > 0) fileLeft = rate_.SecondsFor(now, static_cast<uint64_t>(std::max<int64_t>(fileSize - state.fileDone, 0)));
+  const QString totalText = QString::fromStdString(
+      RateAndTimeLeftText(rate_, now, total > 0 ? std::optional<uint64_t>(total) : std::nullopt));
+  const QString fileText = fileLeft ? Duration(*fileLeft) + QStringLiteral(" left") : QString();
+  // A folder's copy: the file's time left and the whole copy's; a file or a block is the job.
+  const std::optional<uint64_t> allLeft =
+      total > 0 ? rate_.SecondsLeft(now, static_cast<uint64_t>(total)) : std::nullopt;
+  if (state.directoryMode && perSecond && fileLeft && allLeft) {
+    rateText_ = QString::fromStdString(RateText(*perSecond)) + QStringLiteral(", file ") + Duration(*fileLeft) +
+                QStringLiteral(", all ") + Duration(*allLeft) + QStringLiteral(" left");
+  } else {
+    rateText_ = totalText;
+  }
+  setWindowTitle(WithRate(engineCaption_, rateText_));
+  // Screen readers hear the same on the bars (their painting has no room for text).
+  for (const auto& [id, text] : {std::pair{IDC_FILE_PROGRESS, fileText}, std::pair{IDC_TOTAL_PROGRESS, totalText}}) {
+    const QString description = text.isEmpty() ? Control(id)->toolTip() : text;
+    if (Control(id)->accessibleDescription() != description) Control(id)->setAccessibleDescription(description);
   }
 }
 

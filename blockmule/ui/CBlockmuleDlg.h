@@ -13,12 +13,18 @@
 #include "blockmule/engine/BlockCopier.h"
 #include "blockmule/engine/CopierSettings.h"
 #include "blockmule/engine/PathHistory.h"
+#include "common/clock/Clock.h"
+#include "common/clock/TransferRate.h"
 #include "common/fs/FileSystem.h"
 #include "common/settings/SettingsStore.h"
 #include "ui/TemplateDialog.h"
 
 class QLineEdit;
 class QPushButton;
+
+namespace lan::ui {
+class DesktopProgress;
+}
 
 namespace lan::blockmule {
 
@@ -76,6 +82,13 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   void BringToFront();
   void RemoveTrayIcon();
   void SetCopyRunning(bool running);
+  // The copy's caption, shown with the speed and the time left put in behind its percentage.
+  void SetCaption(const QString& caption);
+  // The speed and the time left from the command's counters, after each turn of updates: in the
+  // caption (so in the tray's tip), for screen readers on the bars, and on the launcher entry.
+  void ShowRate();
+  // Where the speed's time comes from; tests give their own.
+  void SetRateClock(const Clock& clock) { rateClock_ = &clock; }
 
   // Minimised into the tray (or plainly where there is none); back out of it.
   void MinimizeToTray();
@@ -140,6 +153,15 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   bool applyingField_ = false;  // a range message is up for a field
   bool dragging_ = false;
   QPoint dragOffset_;
+
+  // The command's speed and time left, and what the desktop is told of it.
+  const Clock* rateClock_ = &SystemClock::Instance();
+  TransferRate rate_;
+  bool rateStarted_ = false;
+  QString engineCaption_;  // as the copy wrote it
+  QString rateText_;       // "12.3 MB/s, 4:07 left", put into it
+  bool stopPressed_ = false;
+  ui::DesktopProgress* desktop_ = nullptr;
 };
 
 }  // namespace lan::blockmule

@@ -63,9 +63,10 @@ void DialogCopyUi::ShowDisplay() {
   }
   CBlockmuleDlg* d = dialog_;
   if (d == nullptr) return;
-  if (shown.caption) d->setWindowTitle(*shown.caption);
+  if (shown.caption) d->SetCaption(*shown.caption);
   for (const auto& [id, text] : shown.texts) d->SetStaticText(id, text);
   for (const auto& [bar, position] : shown.bars) d->SetProgress(bar, position);
+  d->ShowRate();
 }
 
 void DialogCopyUi::ProgramMessage(const std::string& text, Icon icon) {

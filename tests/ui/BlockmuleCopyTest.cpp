@@ -5,9 +5,12 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 
+#include "BlockmulePasswordShare.h"
 #include "BlockmuleTestSupport.h"
 #include "blockmule/ui/BlockmuleTray.h"
 #include "tests/blockmule/HangingListFileSystem.h"
+#include "ui/CredentialsDialog.h"
+#include "ui/WindowCredentialsAsker.h"
 
 using namespace lan::blockmule;
 using bmtest::BoxAnswerer;
@@ -401,6 +404,94 @@ class BlockmuleCopyTest : public QObject {
     w.Button(IDC_COPY)->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Oшибка открытия файла источника: ") + missing});
     QVERIFY(!QFileInfo::exists(s.Path("b.avi")));
+  }
+
+  // A share that lets in neither the stored credentials nor the guest: the window asks while
+  // the copy's worker waits (the window thread keeps handling its events), and the copy goes on
+  // as the user given; declined, the source is named as not opened and nothing is written.
+  void aRefusingShareAsksForCredentials_data() {
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("given") << true;
+    QTest::newRow("declined") << false;
+  }
+  void aRefusingShareAsksForCredentials() {
+    QFETCH(bool, answered);
+    Scratch s;
+    const QString source = s.Path("films/x.avi");
+    const QString dest = s.Path("x.avi");
+    bmtest::WriteFile(source, 300000);
+    lan::ui::WindowCredentialsAsker asker;
+    bmtest::PasswordShareFileSystem share(lan::LocalFileSystem::Instance(), source.toStdString(), &asker,
+                                          std::chrono::milliseconds(0));
+    Window w({}, share);
+    asker.AttachTo(w.dialog.get());
+    Show(w);
+    w.SetPaths(source, dest);
+    BoxAnswerer boxes;
+    int asked = 0;
+    boxes.WhileWaiting([&] {
+      auto* question = qobject_cast<lan::ui::CredentialsDialog*>(QApplication::activeModalWidget());
+      if (question == nullptr || question->property("answered").toBool()) return;
+      question->setProperty("answered", true);
+      ++asked;
+      QCOMPARE(question->parentWidget(), w.dialog.get());
+      bmtest::Screenshot(*question, QStringLiteral("blockmule-credentials"));
+      question->userField()->setText(QStringLiteral("kino"));
+      question->passwordField()->setText(QStringLiteral("secret"));
+      question->rememberBox()->setChecked(false);
+      QTimer::singleShot(0, question, answered ? &QDialog::accept : &QDialog::reject);
+    });
+    w.Button(IDC_COPY)->click();
+    boxes.WhileWaiting({});
+    asker.Shutdown();
+    QCOMPARE(asked, 1);
+    if (answered) {
+      QCOMPARE(boxes.texts(), QStringList{kFileDone});
+      QCOMPARE(bmtest::ReadFile(dest), bmtest::ReadFile(source));
+    } else {
+      QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Oшибка открытия файла источника: ") + source});
+      QVERIFY(!QFileInfo::exists(dest));
+    }
+  }
+
+  // A copy that lasts: its speed and time left in the caption behind the percentage (so in the
+  // tray's tip, cut as it is) and, for screen readers, on the bars; gone once it has ended.
+  void aCopyThatLastsShowsItsSpeedAndTimeLeft() {
+    Scratch s;
+    const QString source = s.Path("film.avi");
+    const QString dest = s.Path("copy.avi");
+    bmtest::WriteFile(source, 2 * 1048576);
+    bmtest::PasswordShareFileSystem share(lan::LocalFileSystem::Instance(), source.toStdString(), nullptr,
+                                          std::chrono::milliseconds(60));
+    share.Grant();
+    Window w({}, share);
+    Show(w);
+    w.SetPaths(source, dest);
+    BoxAnswerer boxes;
+    const QRegularExpression caption(QStringLiteral("^Blockmule: \\d{1,3}% \\(\\d+(\\.\\d)? \\S*B/s, \\d+:\\d\\d left\\) ") +
+                                     QRegularExpression::escape(source) + QLatin1Char('$'));
+    QString title, tip, fileBar, totalBar;
+    boxes.WhileWaiting([&] {
+      if (!title.isEmpty() || !w.dialog->commandRunning()) return;
+      if (!caption.match(w.dialog->windowTitle()).hasMatch()) return;
+      title = w.dialog->windowTitle();
+      tip = w.dialog->tray().tip();
+      fileBar = w.Control(IDC_FILE_PROGRESS)->accessibleDescription();
+      totalBar = w.Control(IDC_TOTAL_PROGRESS)->accessibleDescription();
+      bmtest::Screenshot(*w.dialog, QStringLiteral("blockmule-speed"));
+    });
+    w.Button(IDC_COPY)->click();
+    boxes.WhileWaiting({});
+    QCOMPARE(boxes.texts(), QStringList{kFileDone});
+    QVERIFY2(!title.isEmpty(), qPrintable(w.dialog->windowTitle()));
+    QCOMPARE(tip, title.left(BlockmuleTray::kTipLength));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+:\\d\\d left$")).match(fileBar).hasMatch(), qPrintable(fileBar));
+    QVERIFY2(title.contains(QLatin1Char('(') + totalBar + QLatin1Char(')')), qPrintable(totalBar));
+    // At the end: the idle caption, the bars' descriptions their tooltips again.
+    QCOMPARE(w.dialog->windowTitle(), QStringLiteral("Tinkerby"));
+    for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+      QCOMPARE(w.Control(id)->accessibleDescription(), w.Control(id)->toolTip());
+    }
   }
 };
 

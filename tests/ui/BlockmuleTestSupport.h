@@ -116,11 +116,10 @@ class BoxAnswerer {
   QTimer timer_;
 };
 
-// The window over real files.
+// The window over real files (or a test's file system over them).
 struct Window {
-  explicit Window(const QString& sourcePath = {})
-      : dialog(std::make_unique<lan::blockmule::CBlockmuleDlg>(store, lan::LocalFileSystem::Instance(),
-                                                               sourcePath)) {}
+  explicit Window(const QString& sourcePath = {}, lan::FileSystem& fs = lan::LocalFileSystem::Instance())
+      : dialog(std::make_unique<lan::blockmule::CBlockmuleDlg>(store, fs, sourcePath)) {}
 
   template <class T = QWidget>
   T* Control(int id) const { return dialog->Control<T>(id); }
