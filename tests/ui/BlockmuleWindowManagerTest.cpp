@@ -234,16 +234,29 @@ class BlockmuleWindowManagerTest : public QObject {
   void startedOnTopOpensCentred() {
     ProgramRun run(true);
     CBlockmuleDlg& w = *run.window;
-    QRect placed;
+    // Exposed is not yet placed: the window manager frames the window and may move it after it
+    // is mapped. Read once the frame is known and the place held still between two looks.
+    QRect placed, lastSeen;
+    auto settled = [&] {
+      if (!w.isVisible() || !w.windowHandle()->isExposed()) return false;
+      const QRect now = w.frameGeometry();
+      const bool framed = now != w.geometry();
+      const bool still = now == lastSeen;
+      lastSeen = now;
+      return framed && still;
+    };
     const QStringList missed = run.Run({
-        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
-        {"settled", [&] { placed = w.frameGeometry(); }},
+        {"shown and placed", [] {}, settled},
+        {"read", [&] { placed = w.frameGeometry(); }},
     });
     QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(area.contains(placed), "the window is not whole on the screen");
-    QVERIFY2((placed.center() - area.center()).manhattanLength() < 80,
-             qPrintable(QStringLiteral("not centred: %1,%2").arg(placed.x()).arg(placed.y())));
+    const QString where = QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                              .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+                              .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    QVERIFY2(area.contains(placed), qPrintable("the window is not whole on the screen: " + where));
+    QVERIFY2((placed.center() - area.center()).manhattanLength() < 80, qPrintable("not centred: " + where));
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   }
 };
