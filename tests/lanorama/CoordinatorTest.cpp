@@ -147,9 +147,32 @@ TEST_F(CoordinatorTest, AHostThatLetsNobodyInContributesNothingSilently) {
   EXPECT_EQ(observer.statuses.back().rfind("Search complete. 2 files found", 0), 0u);
 }
 
+// A FolderNetwork whose share listings take a while and ignore the stop, as a slow server's do;
+// it counts the calls under way.
+class SlowSharesNetwork final : public NetworkBrowser {
+ public:
+  explicit SlowSharesNetwork(FolderNetwork& inner) : inner_(inner) {}
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override {
+    return inner_.EnumerateHosts(hosts, stop);
+  }
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override {
+    ++inside;
+    ++calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::optional<ShareListing> listing = inner_.ListShares(host, stop);
+    --inside;
+    return listing;
+  }
+  std::atomic<int> inside{0}, calls{0};
+
+ private:
+  FolderNetwork& inner_;
+};
+
 TEST_F(CoordinatorTest, ClosingDuringASearchWaitsForEveryThread) {
   for (int h = 0; h < 20; ++h) Host("PC" + std::to_string(h), "Films", 20);
-  FolderNetwork network(root.path());
+  FolderNetwork folders(root.path());
+  SlowSharesNetwork network(folders);
   {
     CLanoramaDoc doc(network, observer);
     doc.SelectScheme(1);
@@ -157,8 +180,11 @@ TEST_F(CoordinatorTest, ClosingDuringASearchWaitsForEveryThread) {
     EXPECT_TRUE(doc.StartSearch());
     EXPECT_FALSE(doc.StartSearch()) << "one search at a time";
     EXPECT_TRUE(doc.searching());
-  }  // destroyed at once: no thread may outlive it
-  SUCCEED();
+    for (int i = 0; i < 3000 && network.inside == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(network.inside, 0) << "no host worker started";
+  }  // destroyed while a worker waits on its host: no thread may outlive it
+  EXPECT_EQ(network.inside, 0) << "a host worker outlived the document";
+  EXPECT_LT(network.calls, 20) << "the search went on to every host";
 }
 
 // Closing while the search hangs in a call that ignores the stop: the document's end returns

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <cerrno>
 
+#include "DialogWatch.h"
 #include "LanoramaTestNetwork.h"
 #include "RecordingCopier.h"
 #include "common/launch/Launch.h"
@@ -48,10 +49,20 @@ class CopierLaunchTest : public QObject {
     QTest::keyClick(&view, Qt::Key_F7);
     QTRY_COMPARE(ArgumentsSeen(utils + "/Blockmule"), QStringList({path}));
 
-    // Without the copiers nothing is started and nothing is said.
-    QDir(utils).removeRecursively();
+    // Without the copier nothing is said, at once or later: F7 then starts the other copier, and
+    // by the time it has, whatever F8 set off has come up.
+    QFile::remove(utils + "/Fetchwise");
+    QFile::remove(utils + "/Fetchwise.args");
+    QFile::remove(utils + "/Blockmule.args");
+    const QString status = frame.statusText();
+    DialogWatch watch;
     QTest::keyClick(&view, Qt::Key_F8);
-    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QTest::keyClick(&view, Qt::Key_F7);
+    QTRY_COMPARE(ArgumentsSeen(utils + "/Blockmule"), QStringList({path}));
+    QCoreApplication::processEvents();
+    QCOMPARE(watch.captions, QStringList());
+    QCOMPARE(frame.statusText(), status);
+    QVERIFY(!QFile::exists(utils + "/Fetchwise.args"));
   }
 };
 

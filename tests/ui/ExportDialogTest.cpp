@@ -275,12 +275,15 @@ class ExportDialogTest : public QObject {
     filetest::MusicNetwork net(3);
     filetest::SearchedWindow w(net.network(), QStringLiteral("Music"));
     QTemporaryDir out;
+    bool shown = false;
     OnModal("lan::lanorama::CFileExportDialog", [&](QWidget* modal) {
+      shown = true;
       auto* dialog = static_cast<CFileExportDialog*>(modal);
       TypeName(dialog, out.filePath(QStringLiteral("x.htm")));
       QTest::keyClick(dialog->fileNameField(), Qt::Key_Escape);
     });
     w.frame.Command(ID_FILE_SAVE)->trigger();
+    QVERIFY2(shown, "no export dialog came up");
     QVERIFY(QDir(out.path()).isEmpty());
   }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "common/net/FolderNetwork.h"
 
@@ -32,15 +33,24 @@ class LanoramaTestNetwork : public lan::NetworkBrowser {
     changed_.notify_all();
   }
   bool waiting() const { return waiting_; }
+  // A held listing told to stop takes a while to end, as a slow server's does: an end that does
+  // not wait for the search then still finds it here.
+  void LingerAfterStop() { linger_ = true; }
+  // Whether a search is inside the host listing.
+  bool inside() const { return inside_ > 0; }
 
   bool EnumerateHosts(std::vector<lan::HostInfo>& hosts, const std::atomic<bool>& stop) override {
+    ++inside_;
     {
       std::unique_lock lock(mutex_);
       waiting_ = held_;
       while (held_ && !stop) changed_.wait_for(lock, std::chrono::milliseconds(20));
       waiting_ = false;
     }
-    return folders_.EnumerateHosts(hosts, stop);
+    if (linger_ && stop) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool listed = folders_.EnumerateHosts(hosts, stop);
+    --inside_;
+    return listed;
   }
   std::optional<lan::ShareListing> ListShares(const lan::HostInfo& host,
                                               const std::atomic<bool>& stop) override {
@@ -62,4 +72,6 @@ class LanoramaTestNetwork : public lan::NetworkBrowser {
   std::condition_variable changed_;
   bool held_ = false;
   std::atomic<bool> waiting_{false};
+  std::atomic<bool> linger_{false};
+  std::atomic<int> inside_{0};
 };

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "DialogWatch.h"
 #include "LanoramaTestNetwork.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/engine/UserSchemes.h"
@@ -29,18 +30,6 @@ QString ButtonText(QToolBar* bar, int command, CMainFrame& frame) {
   return button != nullptr ? button->text() : QStringLiteral("<no button>");
 }
 
-// Runs `dialogAction` once the next modal dialog is up, then closes it.
-QString CaptionOfNextDialog(const std::function<void()>& open) {
-  QString caption;
-  QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    caption = modal->windowTitle();
-    QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-  });
-  open();
-  return caption;
-}
 
 }  // namespace
 
@@ -271,12 +260,27 @@ class MainFrameTest : public QObject {
     });
     QTest::keyClick(&frame, Qt::Key_F1);
     QCOMPARE(version, QStringLiteral("Lanorama Version 1.0.3.212"));
-    QCOMPARE(CaptionOfNextDialog([&] { frame.Command(ID_APP_ABOUT)->trigger(); }),
-             QStringLiteral("About Lanorama"));
+    {
+      DialogWatch watch;
+      frame.Command(ID_APP_ABOUT)->trigger();
+      QTRY_COMPARE(watch.captions, QStringList({"About Lanorama"}));
+    }
     // The "&Sheme:" button opens the Options dialog; F9 opens nothing.
     auto* sheme = qobject_cast<QToolButton*>(frame.Band(2)->widgetForAction(frame.Command(ID_VIEW_OPTIONS)));
-    QCOMPARE(CaptionOfNextDialog([&] { sheme->click(); }), QStringLiteral("Options"));
-    QCOMPARE(CaptionOfNextDialog([&] { QTest::keyClick(&frame, Qt::Key_F9); }), QString());
+    {
+      DialogWatch watch;
+      sheme->click();
+      QTRY_COMPARE(watch.captions, QStringList({"Options"}));
+    }
+    {
+      // Whatever F9 brought up, at once or queued, would be taken down with the About box asked for next.
+      DialogWatch watch;
+      frame.activateWindow();  // keys reach the commands of the active window
+      QVERIFY(QTest::qWaitForWindowActive(&frame));
+      QTest::keyClick(&frame, Qt::Key_F9);
+      QTest::keyClick(&frame, Qt::Key_F1);
+      QTRY_COMPARE(watch.captions, QStringList({"About Lanorama"}));
+    }
   }
 
   void everyControlHasASpokenName() {

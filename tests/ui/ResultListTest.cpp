@@ -218,12 +218,18 @@ class ResultListTest : public QObject {
   }
 
   void closingDuringASearchEndsIt() {
-    auto w = std::make_unique<Window>();
-    w->network.Hold();
-    w->frame.Command(ID_FIND)->trigger();
-    QTRY_VERIFY(w->network.waiting());
-    QVERIFY(w->frame.close());
-    w.reset();  // waits for the search, which the closing told to stop
+    // The network outlives the window, so that it can tell whether the search still used it.
+    LanoramaTestNetwork network;
+    network.LingerAfterStop();
+    lan::MemorySettingsStore settings;
+    auto frame = std::make_unique<CMainFrame>(settings, network);
+    frame->show();
+    network.Hold();
+    frame->Command(ID_FIND)->trigger();
+    QTRY_VERIFY(network.waiting());
+    QVERIFY(frame->close());
+    frame.reset();  // waits for the search, which the closing told to stop
+    QVERIFY2(!network.inside(), "the window's end did not wait for its search");
   }
 
   void theStretchColumnTakesTheRestOfTheWidth() {
@@ -307,7 +313,19 @@ class ResultListTest : public QObject {
     int rows = 0;
     for (const auto& insert : inserts) rows += insert[2].toInt() - insert[1].toInt() + 1;
     QCOMPARE(rows, model.rowCount());
-    QVERIFY(inserts.size() <= rows);
+    // The store grows only when a host is merged, and two hosts are: row by row would be five.
+    QVERIFY2(inserts.size() <= 2, qPrintable(QString::number(inserts.size())));
+    // And each refresh is one step, whatever it adds.
+    FilledResultList list(QSize(900, 500));
+    ResultListModel& listed = list.view().model();
+    QSignalSpy grown(&listed, &QAbstractItemModel::rowsInserted);
+    list.Add({"A.avi", "B.avi", "C.avi"});
+    list.Publish();
+    list.Add({"D.avi", "E.avi"});
+    list.Publish();
+    QCOMPARE(grown.size(), 2);
+    QCOMPARE(grown[0].mid(1), QVariantList({0, 2}));
+    QCOMPARE(grown[1].mid(1), QVariantList({3, 4}));
   }
 
   // While a search runs, hosts' records are merged between the rows shown, and a click on a
