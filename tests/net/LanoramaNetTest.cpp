@@ -7,8 +7,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -24,6 +27,19 @@
 
 namespace lan::test {
 namespace {
+
+// Until the process (a child left for its parent to reap) has died.
+bool WaitUntilDead(pid_t pid) {
+  for (int i = 0; i < 5000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && line.compare(close, 3, ") Z") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 class LanoramaNet : public ::testing::Test {
  protected:
@@ -83,17 +99,86 @@ TEST_F(LanoramaNet, AHostThatRefusesGuestsOpensToTheCredentialsFile) {
             std::vector<std::string>{"песня\tМУЗЫКА\t5000000\t\\\\127.0.0.5\\МУЗЫКА\\песня.mp3"});
 }
 
+class NullObserver final : public lanorama::SearchObserver {
+ public:
+  void SetStatusText(const std::string& text) override {
+    std::lock_guard lock(mutex);
+    last = text;
+  }
+  void StartRefresh() override {}
+  void StopRefresh() override {}
+  void ShowError(const std::string&, const std::string&) override {}
+  std::string lastStatus() {
+    std::lock_guard lock(mutex);
+    return last;
+  }
+
+ private:
+  std::mutex mutex;
+  std::string last;
+};
+
+// Stops a host's servers when the search first lists a folder of it.
+class StoppingNetwork final : public NetworkBrowser {
+ public:
+  StoppingNetwork(SmbNetwork& inner, std::string host) : inner_(inner), host_(std::move(host)) {}
+  bool EnumerateHosts(std::vector<HostInfo>& hosts, const std::atomic<bool>& stop) override {
+    return inner_.EnumerateHosts(hosts, stop);
+  }
+  std::optional<ShareListing> ListShares(const HostInfo& host, const std::atomic<bool>& stop) override {
+    std::optional<ShareListing> l = inner_.ListShares(host, stop);
+    if (l && host.address == TestNet::Get().Host(host_).address) {
+      files_ = std::make_unique<Files>(*l->files, *this);
+      l->files = files_.get();
+    }
+    return l;
+  }
+  std::atomic<bool> stopped{false};
+
+ private:
+  class Files final : public ForwardingFileSystem {
+   public:
+    Files(FileSystem& inner, StoppingNetwork& net) : ForwardingFileSystem(inner), net_(net) {}
+    FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
+      if (!net_.stopped.exchange(true)) net_.stopped = TestNet::Get().StopHost(net_.host_);
+      return inner_.List(folder);
+    }
+
+   private:
+    StoppingNetwork& net_;
+  };
+  SmbNetwork& inner_;
+  const std::string host_;
+  std::unique_ptr<Files> files_;
+};
+
+// MUSICBOX, searched first, stops as its walk begins; FILMBOX, whose worker starts a third of a
+// second later, is still searched, and the search ends as complete.
 TEST_F(LanoramaNet, AHostStoppedDuringTheSearchDoesNotStopIt) {
   REQUIRE_TESTNET();
-  std::thread stopper([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    TestNet::Get().StopHost("MUSICBOX");
+  struct Restart {
+    ~Restart() { TestNet::Get().StartHost("MUSICBOX"); }
+  } restart;
+  SmbNetworkOptions options;
+  options.hosts = {TestNet::Get().Host("MUSICBOX").address, TestNet::Get().Host("FILMBOX").address};
+  options.discovery = false;
+  SmbNetwork smb(options);
+  StoppingNetwork network(smb, "MUSICBOX");
+  NullObserver observer;
+  lanorama::CLanoramaDoc doc(network, observer);
+  doc.SelectScheme(*lanorama::FindSchemeSlot(doc.schemes(), "Film"));
+  doc.RebuildColumns();
+  ASSERT_TRUE(doc.StartSearch());
+  doc.WaitForSearch();
+  ASSERT_TRUE(network.stopped) << "MUSICBOX was not stopped during the search";
+  EXPECT_EQ(doc.lastEnd(), lanorama::SearchEnd::Completed);
+  EXPECT_EQ(observer.lastStatus().rfind("Search complete. 1 files found", 0), 0u) << observer.lastStatus();
+  std::vector<std::string> paths;
+  doc.store().Read([&](const std::vector<lanorama::FoundFile*>& index) {
+    for (const auto* r : index) paths.push_back(lanorama::CellText(*r, lanorama::COL_FULL_NAME));
   });
-  ProgramOutput r = Search("Film", {"MUSICBOX", "FILMBOX"});
-  stopper.join();
-  ASSERT_TRUE(TestNet::Get().StartHost("MUSICBOX"));
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Lines(r.out), std::vector<std::string>{"Solaris\tKino\t734003200\t\\\\127.0.0.2\\films\\Kino\\Solaris.avi"});
+  EXPECT_EQ(paths, std::vector<std::string>{"\\\\" + TestNet::Get().Host("FILMBOX").address +
+                                            "\\films\\Kino\\Solaris.avi"});
 }
 
 // ODDBOX: a share with links back up its tree (Samba follows them), names with control
@@ -131,8 +216,9 @@ TEST_F(LanoramaNet, AListingHelperThatDiesEndsItsHostNotTheProgram) {
   const TestHost& host = TestNet::Get().Host("FILMBOX");
   ASSERT_TRUE(lister->Shares(host.address).ok());
   ASSERT_GT(lister->pid(), 0);
-  ASSERT_EQ(::kill(lister->pid(), SIGKILL), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const pid_t pid = lister->pid();
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(WaitUntilDead(pid)) << "the killed helper never ended";
   // Writing to the dead helper would raise SIGPIPE in this process; it must be an error.
   for (int i = 0; i < 3; ++i) {
     auto listing = lister->List("\\\\" + host.address + "\\films");
@@ -159,14 +245,21 @@ class FreezingNetwork final : public NetworkBrowser {
   }
   std::atomic<int> listings{0};  // of the frozen host, the one that meets the freeze included
   std::atomic<bool> frozen{false};
+  std::atomic<bool> waitingOnFrozen{false};  // the listing that met the freeze is under way
+  std::atomic<int> frozenListingError{-1};   // how it ended
 
  private:
   class Files final : public ForwardingFileSystem {
    public:
     Files(FileSystem& inner, FreezingNetwork& net) : ForwardingFileSystem(inner), net_(net) {}
     FsResult<std::unique_ptr<DirectoryListing>> List(const std::string& folder) override {
-      if (++net_.listings == 2) net_.frozen = TestNet::Get().FreezeHost("ODDBOX");
-      return inner_.List(folder);
+      const bool freezes = ++net_.listings == 2;
+      if (freezes) net_.frozen = TestNet::Get().FreezeHost("ODDBOX");
+      if (!freezes) return inner_.List(folder);
+      net_.waitingOnFrozen = true;
+      FsResult<std::unique_ptr<DirectoryListing>> r = inner_.List(folder);
+      net_.frozenListingError = r.error;
+      return r;
     }
 
    private:
@@ -174,14 +267,6 @@ class FreezingNetwork final : public NetworkBrowser {
   };
   SmbNetwork& inner_;
   std::unique_ptr<Files> files_;
-};
-
-class NullObserver final : public lanorama::SearchObserver {
- public:
-  void SetStatusText(const std::string&) override {}
-  void StartRefresh() override {}
-  void StopRefresh() override {}
-  void ShowError(const std::string&, const std::string&) override {}
 };
 
 // Thaws the host whatever the test's outcome.
@@ -229,14 +314,13 @@ TEST_F(LanoramaNet, ClosingDuringASearchEndsItSoonEvenWithAFrozenHost) {
   doc->SelectScheme(*lanorama::FindSchemeSlot(doc->schemes(), "Film"));
   doc->RebuildColumns();
   ASSERT_TRUE(doc->StartSearch());
-  for (int i = 0; i < 100 && !network.frozen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 10000 && !network.waitingOnFrozen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(network.frozen);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the walk waits on the frozen server
+  ASSERT_TRUE(network.waitingOnFrozen);
   ASSERT_TRUE(doc->searching());
-  const auto start = std::chrono::steady_clock::now();
   doc.reset();
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(2)) << "closing waited for the server's time-out";
+  // Cancelled by the close, not given up on after the server's silence (ETIMEDOUT).
+  EXPECT_EQ(network.frozenListingError, ECANCELED) << "closing waited for the server's time-out";
 }
 
 TEST_F(LanoramaNet, NoComputersExitsWithTwo) {
@@ -261,14 +345,17 @@ TEST_F(LanoramaNet, StopAndCtrlCEndASearchCaughtOnAFrozenHostAndKeepWhatWasFound
     doc.SelectScheme(*lanorama::FindSchemeSlot(doc.schemes(), "Film"));
     doc.RebuildColumns();
     ASSERT_TRUE(doc.StartSearch());
-    for (int i = 0; i < 100 && !network.frozen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 10000 && !network.waitingOnFrozen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(network.frozen);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the walk waits on the frozen server
+    ASSERT_TRUE(network.waitingOnFrozen);
+    // FILMBOX, started a third of a second after ODDBOX, searched to its end.
+    for (int i = 0; i < 10000 && (doc.store().resultCount() == 0 || doc.runningHosts().size() > 1); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_EQ(doc.runningHosts(), std::vector<std::string>{odd});
-    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(doc.StopSearch());
     doc.WaitForSearch();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3)) << "the stop waited for the server";
+    EXPECT_EQ(network.frozenListingError, ECANCELED) << "the stop waited for the server's time-out";
     EXPECT_EQ(doc.lastEnd(), lanorama::SearchEnd::Stopped);
     std::vector<std::string> paths;
     doc.store().Read([&](const std::vector<lanorama::FoundFile*>& index) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <thread>
 
 #include "tests/support/RunProgram.h"
@@ -50,7 +51,31 @@ class WsDiscovery : public ::testing::Test {
     wsdd_ = SpawnProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, "/usr/bin/python3", "/usr/sbin/wsdd",
                           "-i", "wb", "-4", "-n", "WSDHOST", "--no-http"});
     ASSERT_GT(wsdd_, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // wsdd joins the group
+    ASSERT_TRUE(WsddListens()) << "wsdd never joined the discovery group on wb";
+  }
+
+  // Until wsdd has bound the discovery port (3702, 0E76) and joined its group (239.255.255.250,
+  // FAFFFFEF as the kernel writes it) on wb.
+  bool WsddListens() {
+    for (int i = 0; i < 500; ++i) {
+      const std::string udp = RunProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, "cat", "/proc/net/udp"}).out;
+      const std::string igmp = RunProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, "cat", "/proc/net/igmp"}).out;
+      bool joined = false;
+      std::istringstream lines(igmp);
+      std::string line, device;
+      while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] != '\t') {  // "<index>\t<device> : ..." opens a device's groups
+          std::istringstream fields(line);
+          std::string index;
+          fields >> index >> device;
+        } else if (device == "wb" && line.find("FAFFFFEF") != std::string::npos) {
+          joined = true;
+        }
+      }
+      if (joined && udp.find(":0E76 ") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   void TearDown() override {
@@ -66,8 +91,13 @@ class WsDiscovery : public ::testing::Test {
 };
 
 TEST_F(WsDiscovery, AComputerAnnouncedByWsddAnswersTheProbe) {
-  ProgramOutput found = RunProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, WSD_PROBE, "2000"});
-  EXPECT_EQ(found.exitCode, 0);
+  // A probe listens for answers a while; on a loaded machine the answer may come after it, so a
+  // silent probe is sent again, a few times.
+  ProgramOutput found;
+  for (int probe = 0; probe < 5 && found.out.empty(); ++probe) {
+    found = RunProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, WSD_PROBE, "2000"});
+    ASSERT_EQ(found.exitCode, 0);
+  }
   EXPECT_EQ(found.out, "169.254.77.2\n");
 }
 
