@@ -98,6 +98,20 @@ struct ProgramRun {
   }
 };
 
+// Exposed is not yet placed: the window manager frames a window and may move it after it is
+// mapped; its frame starts as a 1x1 window and is sized after. Holds once the frame holds the
+// whole window and held still between two looks.
+std::function<bool()> Placed(CBlockmuleDlg& w) {
+  return [&w, lastSeen = QRect()]() mutable {
+    if (!w.isVisible() || !w.windowHandle()->isExposed()) return false;
+    const QRect now = w.frameGeometry();
+    const bool whole = now.width() >= w.width() && now.height() >= w.height();
+    const bool still = now == lastSeen;
+    lastSeen = now;
+    return whole && still;
+  };
+}
+
 }  // namespace
 
 class BlockmuleWindowManagerTest : public QObject {
@@ -220,7 +234,7 @@ class BlockmuleWindowManagerTest : public QObject {
                   }};
     };
     const QStringList missed = run.Run({
-        {"shown", [] {}, [&] { return w.isVisible() && w.windowHandle()->isExposed(); }},
+        {"shown and placed", [] {}, Placed(w)},
         {"placed", [&] { before = w.frameGeometry(); }},
         clickAndCheck(true),
         {"a while", [] {}},
@@ -234,19 +248,9 @@ class BlockmuleWindowManagerTest : public QObject {
   void startedOnTopOpensCentred() {
     ProgramRun run(true);
     CBlockmuleDlg& w = *run.window;
-    // Exposed is not yet placed: the window manager frames the window and may move it after it
-    // is mapped. Read once the frame is known and the place held still between two looks.
-    QRect placed, lastSeen;
-    auto settled = [&] {
-      if (!w.isVisible() || !w.windowHandle()->isExposed()) return false;
-      const QRect now = w.frameGeometry();
-      const bool framed = now != w.geometry();
-      const bool still = now == lastSeen;
-      lastSeen = now;
-      return framed && still;
-    };
+    QRect placed;
     const QStringList missed = run.Run({
-        {"shown and placed", [] {}, settled},
+        {"shown and placed", [] {}, Placed(w)},
         {"read", [&] { placed = w.frameGeometry(); }},
     });
     QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
