@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
@@ -37,6 +36,7 @@
 #include "ui/AccessibleNames.h"
 #include "ui/DesktopProgress.h"
 #include "ui/MessageBox.h"
+#include "ui/PathPickers.h"
 
 namespace lan::blockmule {
 
@@ -45,18 +45,17 @@ namespace {
 constexpr int kBarRange = 512;
 constexpr int kMaxBlockNumber = 32767;
 
+// Local folders and files, or the network's through the pickers' Network button.
 QString DefaultFolderPicker(QWidget* parent, const QString& title, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+  return ui::PickFolder(parent, title, start);
 }
 
 QString DefaultOpenPicker(QWidget* parent) {
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), {},
-                                      QStringLiteral("All Files (*)"));
+  return ui::PickOpenFile(parent, QStringLiteral("Open"), {}, QStringLiteral("All Files (*)"));
 }
 
 QString DefaultSavePicker(QWidget* parent, const QString& proposed) {
-  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), proposed,
-                                      QStringLiteral("All Files (*)"));
+  return ui::PickSaveFile(parent, QStringLiteral("Save As"), proposed, QStringLiteral("All Files (*)"));
 }
 
 // A field's text as an unsigned number; text that is no number, or too big, reads as 0.
