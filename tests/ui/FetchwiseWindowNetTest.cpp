@@ -2,6 +2,7 @@
 // user's credentials and as guest, ends with the CRC line and the success line in the log box.
 
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <zlib.h>
 
 #include "FetchwiseTestSupport.h"
@@ -54,7 +55,8 @@ class FetchwiseWindowNetTest : public QObject {
     dialog.Control<QLineEdit>(IDC_RECONNECT_LIMIT)->setText(QStringLiteral("1"));
     dialog.OnStartAbort();
     QVERIFY(fwtest::WaitUntil([&] { return job.threadFinished && !job.running; }, 60000));
-    QVERIFY2(dialog.logText().endsWith(QStringLiteral("\r\nconnection failed, error = 13 \r\n")),
+    // The line ends the copy; the list of files not copied follows it.
+    QVERIFY2(dialog.logText().contains(QStringLiteral("\r\nconnection failed, error = 13 \r\n")),
              qPrintable(dialog.logText()));
     QVERIFY(!dialog.logText().contains(QStringLiteral("not the password")));
   }
@@ -69,7 +71,11 @@ class FetchwiseWindowNetTest : public QObject {
     dialog.show();
     dialog.Control<QLineEdit>(IDC_DESTINATION)->setText(dest.path());
     dialog.OnStartAbort();
-    QVERIFY(fwtest::WaitUntil([&] { return dialog.windowTitle().startsWith(QStringLiteral("  1% -")); }));
+    // Under way: the caption shows some of the film copied (a state that lasts, where one
+    // percentage of it may pass between two looks).
+    static const QRegularExpression underWay(QStringLiteral("^ *([1-9]|[1-9][0-9])% - "));
+    QVERIFY(fwtest::WaitUntil([&] { return underWay.match(dialog.windowTitle()).hasMatch(); }));
+    QVERIFY(job.running);
     QVERIFY(net.FreezeHost("FILMBOX"));
     struct Thaw {
       const lan::test::TestNet& net;

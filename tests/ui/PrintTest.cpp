@@ -190,10 +190,11 @@ class PrintTest : public QObject {
     int shown = -1;
     OnModal("QPrintPreviewDialog", [&](QWidget* dialog) {
       auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-      QTest::qWait(100);
+      // The preview lays out its pages once it is first painted.
+      if (preview != nullptr) QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 10000);
       shown = preview != nullptr ? preview->pageCount() : -2;
       dialog->resize(800, 700);
-      QTest::qWait(100);
+      QTest::qWaitFor([&] { return dialog->size() == QSize(800, 700); });
       filetest::Screenshot(*dialog, "print-preview");
       static_cast<QDialog*>(dialog)->reject();
     });
