@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -65,6 +67,40 @@ TEST_F(ExportTest, FileListWithBigSizesInEveryFormat) {
                        "<Ref hRef = \"\\\\PC1\\Films\\big.avi\" />\r\n</Entry>\r\n</Asx>");
   EXPECT_EQ(Export({a}, EXPORT_DSK), "\\\\PC1\\Films\\big.avi\t5000000000\t\r\n") << "no time: empty time text";
   EXPECT_EQ(Export({a}, EXPORT_M3U, {.smbLinks = true}), "#EXTM3U\r\nsmb://PC1/Films/big.avi\r\n");
+}
+
+// The date and the time of a DiskDir line are the file's in local time, 24 hours, whatever the
+// zone and its summer time.
+TEST_F(ExportTest, DiskDirDateAndTimeAreLocal) {
+  struct Case {
+    const char* zone;
+    int64_t unixSeconds;
+    const char* dateAndTime;
+  };
+  const Case cases[] = {
+      {"UTC0", 1058313599, "2003.07.15\t23.59.59"},                     // 2003-07-15 23:59:59 UTC
+      {"JST-9", 1072900800, "2004.01.01\t05.00.00"},                    // 2003-12-31 20:00 UTC: the next year
+      {"PST8", 915246245, "1999.01.01\t19.04.05"},                      // 1999-01-02 03:04:05 UTC: the day before
+      {"EST5EDT,M3.2.0,M11.1.0", 1300001400 - 3600, "2011.03.13\t01.30.00"},  // before the switch
+      {"EST5EDT,M3.2.0,M11.1.0", 1300001400, "2011.03.13\t03.30.00"},         // after it
+  };
+  const char* saved = std::getenv("TZ");
+  const std::string savedZone = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    // FILETIME: 100 ns steps since 1601-01-01 UTC.
+    const uint64_t modified = (static_cast<uint64_t>(c.unixSeconds) + 11'644'473'600ull) * 10'000'000ull;
+    const FoundFile* film = MakeFileRecord(pool, "\\\\PC1\\Films\\a.avi", 700, modified);
+    EXPECT_EQ(Export({film}, EXPORT_DSK), "\\\\PC1\\Films\\a.avi\t700\t" + std::string(c.dateAndTime) + "\r\n");
+  }
+  if (saved != nullptr) {
+    ::setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST_F(ExportTest, ShareListAndHostileNames) {
