@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QLabel>
+#include <QPainter>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -230,6 +231,40 @@ class ResultListTest : public QObject {
     QVERIFY(frame->close());
     frame.reset();  // waits for the search, which the closing told to stop
     QVERIFY2(!network.inside(), "the window's end did not wait for its search");
+  }
+
+  // What the empty list paints: the hint below the header, centred, in the text colour on the
+  // window colour; a search that has found nothing yet paints the colour alone.
+  void theEmptyListPaintsItsHintUnlessASearchRuns() {
+    Window w;
+    CLanoramaView& view = w.frame.resultView();
+    QWidget* viewport = view.viewport();
+    auto painted = [&] {
+      viewport->repaint();
+      return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto expected = [&](const QString& text) {
+      QImage image(viewport->size() * viewport->devicePixelRatio(), QImage::Format_RGB32);
+      image.setDevicePixelRatio(viewport->devicePixelRatio());
+      image.fill(view.palette().color(QPalette::Base));
+      QPainter painter(&image);
+      painter.setFont(viewport->font());
+      painter.setPen(view.palette().color(QPalette::Text));
+      painter.drawText(QRect(QPoint(0, 5), viewport->size()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                       text);
+      return image;
+    };
+    const QImage idle = painted();
+    QVERIFY(idle != expected(QString()));  // there is something to see
+    QCOMPARE(idle, expected(QStringLiteral("Press F5 to start searching")));
+    Screenshot(w.frame, "main-window-empty-list");
+
+    w.network.Hold();
+    w.frame.Command(ID_FIND)->trigger();
+    QTRY_VERIFY(w.network.waiting());
+    QCOMPARE(painted(), expected(QString()));
+    w.network.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(SearchDone(w.frame), kSearchTimeoutMs);
   }
 
   void theStretchColumnTakesTheRestOfTheWidth() {
