@@ -311,30 +311,35 @@ class BlockmuleCopyTest : public QObject {
     QVERIFY(!d.commandRunning() && d.Control(IDC_COPY)->isEnabled());
   }
 
+  // Closed while it counts the tree's files: held in the count by a listing that hangs until the
+  // close has been seen to, so the close is not a race with a count that may already be over.
   void aCloseRequestDuringTheCountOfATree() {
     Scratch s;
-    for (int i = 0; i < 60; ++i) {
-      for (int j = 0; j < 30; ++j) bmtest::WriteFile(s.Path(QStringLiteral("tree/d%1/f%2").arg(i).arg(j)), 1);
-    }
-    Window w;
+    for (int i = 0; i < 3; ++i) bmtest::WriteFile(s.Path(QStringLiteral("tree/d%1/f").arg(i)), 1);
+    auto* fs = &lan::test::HangingListFileSystem::LeftBehind(lan::LocalFileSystem::Instance(),
+                                                             s.Path("tree/d1").toStdString(), 1);
+    Window w({}, *fs);
     Show(w);
     w.Control<QCheckBox>(IDC_COPY_DIRECTORY)->click();
     w.SetPaths(s.Path("tree"), s.Path("out/tree"));
     QSignalSpy finished(w.dialog.get(), &QDialog::finished);
     BoxAnswerer boxes;
-    bool asked = false;
+    QString captionWhenAsked;
     boxes.WhileWaiting([&] {
-      if (!asked && w.dialog->windowTitle() == QStringLiteral("Scaninng subdirectories. Please wait...")) {
-        asked = true;
+      if (captionWhenAsked.isEmpty() && fs->hung) {
+        captionWhenAsked = w.dialog->windowTitle();
         w.dialog->close();
+        fs->Release();
       }
     });
     w.Button(IDC_COPY)->click();
+    QVERIFY(bmtest::WaitUntil([&] { return !finished.isEmpty(); }));
     boxes.WhileWaiting({});
-    QVERIFY(asked);
-    QVERIFY(boxes.Count(kStopped) == 1);
+    QCOMPARE(captionWhenAsked, QStringLiteral("Scaninng subdirectories. Please wait..."));
+    QCOMPARE(boxes.texts(), QStringList{kStopped});
     QCOMPARE(finished.count(), 1);
-    QVERIFY(!QFileInfo::exists(s.Path("out/tree/d59/f29")));
+    QVERIFY(!w.dialog->isVisible());
+    QVERIFY(!QFileInfo::exists(s.Path("out/tree/d0/f")));
   }
 
   void theSameFileUnderAnotherSpellingIsRefusedVisibly_data() {

@@ -22,6 +22,7 @@
 #include "blockmule/ui/CBlockmuleApp.h"
 #include "blockmule/ui/controls/CFoldButton.h"
 #include "blockmule/ui/controls/CLinkLabel.h"
+#include "ui/QSettingsStore.h"
 
 using namespace lan::blockmule;
 using bmtest::Window;
@@ -268,6 +269,54 @@ class BlockmuleWindowTest : public QObject {
     QVERIFY(again.Control<QPushButton>(IDC_STAY_ON_TOP)->isChecked());
   }
 
+  // As the program keeps them: in its settings file in the user's configuration folder, under
+  // a folder name with an apostrophe; what one window wrote, the next one (a restart) shows.
+  void settingsOutliveTheWindowInTheirFile() {
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY2(!config.isEmpty() && config.startsWith(QDir::tempPath()), "the test's own configuration folder");
+    const QString file = config + QStringLiteral("/Tinkerby's Soft/Blockmule.conf");
+    QFile::remove(file);
+    QTemporaryDir scratch;
+    const QString source = scratch.filePath(QStringLiteral("Tinkerby's film.avi"));
+    const QString dest = scratch.filePath(QStringLiteral("out/it's here.avi"));
+    bmtest::WriteFile(source, 100000);
+    {
+      lan::ui::QSettingsStore store(QStringLiteral("Tinkerby's Soft"), QStringLiteral("Blockmule"));
+      QCOMPARE(store.fileName(), file);
+      CBlockmuleDlg d(store, lan::LocalFileSystem::Instance(), source);
+      d.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&d));
+      d.Control<QPushButton>(IDC_MORE)->click();
+      d.Control<QPushButton>(IDC_STAY_ON_TOP)->click();  // on
+      d.Control<QPushButton>(IDC_COMPARE)->click();      // off
+      d.Control<QPushButton>(IDC_TRAY)->click();         // off
+      auto* reconnect = d.Control<QLineEdit>(IDC_RECONNECT_TIME);
+      reconnect->setFocus(Qt::TabFocusReason);
+      reconnect->selectAll();
+      QTest::keyClicks(reconnect, QStringLiteral("17"));
+      QTest::keyClick(reconnect, Qt::Key_Tab);
+      d.destBox().setEditText(dest);
+      bmtest::BoxAnswerer boxes;
+      d.Control<QPushButton>(IDC_COPY)->click();
+      QVERIFY(bmtest::WaitUntil([&] { return !d.commandRunning() && !boxes.seen().isEmpty(); }));
+      QCOMPARE(bmtest::ReadFile(dest), bmtest::ReadFile(source));
+    }
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    lan::ui::QSettingsStore store(QStringLiteral("Tinkerby's Soft"), QStringLiteral("Blockmule"));
+    CBlockmuleDlg again(store, lan::LocalFileSystem::Instance(), {});
+    QVERIFY(again.Control<QPushButton>(IDC_STAY_ON_TOP)->isChecked());
+    QVERIFY(again.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!again.Control<QPushButton>(IDC_COMPARE)->isChecked());
+    QVERIFY(!again.Control<QPushButton>(IDC_TRAY)->isChecked());
+    QVERIFY(again.Control<QPushButton>(IDC_BRING)->isChecked());
+    QCOMPARE(again.Control<QLineEdit>(IDC_RECONNECT_TIME)->text(), QStringLiteral("17"));
+    QCOMPARE(again.settings().reconnectMinutes, 17u);
+    QCOMPARE(again.sourceBox().count(), 1);
+    QCOMPARE(again.sourceBox().itemText(0), source);
+    QCOMPARE(again.destBox().count(), 1);
+    QCOMPARE(again.destBox().itemText(0), dest);
+  }
+
   void escapeDoesNothingAndTheCloseBoxEndsAnIdleWindow() {
     Window w;
     w.dialog->show();
@@ -367,13 +416,52 @@ class BlockmuleWindowTest : public QObject {
     QToolTip::hideText();
   }
 
+  // The tooltip table in its order; the first 17 also speak over their control while it is
+  // disabled, the first of them under the mouse speaking.
   void theTwentyOneTooltips() {
+    const std::vector<std::pair<int, QString>> table{
+        {1000, QStringLiteral("Выбрать источник для копирования")},
+        {1001, QStringLiteral("Выбрать приёмник для копирования")},
+        {1005, QStringLiteral("Начать копирование")},
+        {1007, QStringLiteral("Прервать копирование")},
+        {1030, QStringLiteral("Очистить списки файлов")},
+        {1041, QStringLiteral("О программе")},
+        {1047, QStringLiteral("Путь к источнику")},
+        {1048, QStringLiteral("Путь к приёмнику")},
+        {1021, QStringLiteral("Размер копируемого блока из файла(в килобайтах)")},
+        {1022, QStringLiteral("Номер копируемого блока из файла")},
+        {1032, QStringLiteral("Размер заголовка блока(в килобайтах)")},
+        {1009, QStringLiteral("Копировать директории")},
+        {1028, QStringLiteral("Копировать файл по блокам")},
+        {1006, QStringLiteral("Прогресс при копировании текущего файла")},
+        {1025, QStringLiteral("Прогресс при копировании всех файлов")},
+        {1008, QStringLiteral("Сколько байт копировать за одну попытку")},
+        {1011, QStringLiteral("Время восстановления связи при обрубании NetWatcher'ом или обрыве связи")},
+        {1010, QStringLiteral("Сравнивать начало файлов при докачке")},
+        {1029, QStringLiteral("Минимизировать в систрэй")},
+        {1031, QStringLiteral("Выносить окно на передний план при сообщении")},
+        {1034, QStringLiteral("Находится поверх всех окон")},
+    };
     Window w;
-    QCOMPARE(int(BlockmuleTooltips().size()), 21);
-    QCOMPARE(int(TooltipRelayIds().size()), 17);
-    for (const auto& [id, tip] : BlockmuleTooltips()) QCOMPARE(w.Control(id)->toolTip(), tip);
-    QCOMPARE(w.Control(IDC_RECONNECT_TIME)->toolTip(),
-             QStringLiteral("Время восстановления связи при обрубании NetWatcher'ом или обрыве связи"));
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.dialog.get()));
+    w.Button(IDC_MORE)->click();
+    for (const auto& [id, tip] : table) QCOMPARE(w.Control(id)->toolTip(), tip);
+    std::vector<int> relayed;
+    for (size_t i = 0; i < 17; ++i) relayed.push_back(table[i].first);
+    QCOMPARE(TooltipRelayIds(), relayed);
+    for (size_t i = 0; i < 17; ++i) {
+      const auto& [id, tip] = table[i];
+      QWidget* control = w.Control(id);
+      control->setEnabled(false);
+      const QPoint at = control->geometry().center();
+      QHelpEvent request(QEvent::ToolTip, at, w.dialog->mapToGlobal(at));
+      QApplication::sendEvent(w.dialog.get(), &request);
+      QVERIFY2(QToolTip::isVisible(), qPrintable(QString::number(id)));
+      QCOMPARE(QToolTip::text(), tip);
+      QToolTip::hideText();
+      control->setEnabled(true);
+    }
   }
 
   void everyControlHasAName() {
@@ -546,18 +634,38 @@ class BlockmuleWindowTest : public QObject {
     QTRY_COMPARE(w.dialog->pos(), before + QPoint(30, 20));
   }
 
+  // The window's tray menu as the user meets it, looked up by its texts: "About Box" bold and the
+  // default, "Stop" grey while idle (usable during a copy: BlockmuleCopyTest), "Exit" ends the
+  // idle window as its OK command.
   void theTrayMenuGreysStopWhileIdle() {
     Window w;
-    QMenu* menu = w.dialog->tray().PrepareMenu();
-    QVERIFY(menu != nullptr);
-    QVERIFY(!w.dialog->tray().stopAction()->isEnabled());
-    QVERIFY(w.dialog->tray().aboutAction()->font().bold());
-    QCOMPARE(menu->defaultAction(), w.dialog->tray().aboutAction());
-    // Exit from the tray while idle ends the window.
-    QSignalSpy finished(w.dialog.get(), &QDialog::finished);
     w.dialog->show();
-    w.dialog->tray().exitAction()->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(w.dialog.get()));
+    QMenu* menu = w.dialog->tray().menu();
+    QVERIFY(menu != nullptr);
+    QAction* about = nullptr;
+    QAction* stop = nullptr;
+    QAction* exit = nullptr;
+    bool stopGreyWhenShown = false;
+    QTimer::singleShot(0, [&] {
+      for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("About Box")) about = a;
+        if (a->text() == QStringLiteral("Stop")) stop = a;
+        if (a->text() == QStringLiteral("Exit")) exit = a;
+      }
+      stopGreyWhenShown = stop != nullptr && !stop->isEnabled();
+      menu->close();
+    });
+    menu->exec(QPoint(10, 10));
+    QVERIFY(about != nullptr && stop != nullptr && exit != nullptr);
+    QCOMPARE(menu->defaultAction(), about);
+    QVERIFY(about->font().bold());
+    QVERIFY(stopGreyWhenShown);
+    QSignalSpy finished(w.dialog.get(), &QDialog::finished);
+    exit->trigger();
     QCOMPARE(finished.count(), 1);
+    QCOMPARE(w.dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!w.dialog->isVisible());
   }
 
   void aboutButtonTrayAndWindowMenuOpenTheAboutBox() {
