@@ -146,6 +146,52 @@ TEST_F(FileCopyTest, ReopeningBacksOffAndStopsAtAnAnswerThatWillNotChange) {
   }
 }
 
+// The reconnect time is the limit of the wait: a host back a little inside it is waited for, one
+// that stays away is given up once the minutes have passed, not before and not long after.
+TEST_F(FileCopyTest, ALostSourceIsWaitedForTheReconnectMinutesThenGivenUp) {
+  constexpr int64_t kMinute = 60'000;
+  struct Case {
+    uint32_t minutes;
+    int64_t awayMs;
+    bool copied;
+  };
+  const Case cases[] = {{1, kMinute - 15'000, true},
+                        {1, 100 * kMinute, false},
+                        {7, 7 * kMinute - 15'000, true},
+                        {7, 100 * kMinute, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.minutes) + " min, away " + std::to_string(c.awayMs) + " ms");
+    unlink(dst.c_str());
+    faulty.ClearFaults();
+    ui.messages.clear();
+    settings.reconnectMinutes = c.minutes;
+    settings.ApplyBufferSize(65536);
+    blockmule::BlockCopier fresh(ui, faulty, clock, store, settings, sources, dests);
+    fresh.state().sourcePath = src;
+    fresh.state().destPath = dst;
+    faulty.FailReadAt(src, 500'000, false);
+    int64_t lostAt = -1;
+    ui.onCaption = [&](const std::string& caption) {
+      if (caption != "Disconnect. Try reconnect..." || lostAt >= 0) return;
+      lostAt = clock.MonotonicMs();
+      faulty.FailOpenUntil(src, clock, lostAt + c.awayMs, ECONNREFUSED);
+    };
+    const int result = fresh.OnCopy();
+    ASSERT_GE(lostAt, 0) << "the source was lost";
+    const int64_t waited = clock.MonotonicMs() - lostAt;
+    if (c.copied) {
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(Same(ReadLocalFile(dst), content));
+      EXPECT_EQ(Last(), kDone);
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(Last(), src + ": Ошибка чтения файла. Доступ потерян.");
+      EXPECT_GE(waited, c.minutes * kMinute) << "given up before its time";
+      EXPECT_LE(waited, c.minutes * kMinute + blockmule::kLongestRetryPauseMs) << "waited on past its time";
+    }
+  }
+}
+
 TEST_F(FileCopyTest, AReconnectTimeOfZeroTriesOnceAndGivesUp) {
   settings.reconnectMinutes = 0;
   settings.ApplyBufferSize(65536);
