@@ -510,12 +510,12 @@ class FetchwiseDialogTest : public QObject {
       longest = std::max(longest, now);
       previous = now;
     }
-    QVERIFY(longest < CFetchwiseDlg::kLogClearAt);
+    QVERIFY(longest < 29000);
     QVERIFY(clears >= 2);
     QCOMPARE(w.Control<QPlainTextEdit>(IDC_LOG)->toPlainText(), Shown(w.dialog->logText()));
     // The message that did not fit is the first thing after the clearing.
     Window again;
-    const qsizetype room = CFetchwiseDlg::kLogClearAt - again.dialog->logText().size();
+    const qsizetype room = 29000 - again.dialog->logText().size();
     again.dialog->LogMessage(QString(room - 2, QLatin1Char('y')));  // status: length + m < 29000
     QVERIFY(again.dialog->logText().startsWith(QStringLiteral("      ***")));
     again.dialog->LogMessage(QStringLiteral("\r\nlast"));
