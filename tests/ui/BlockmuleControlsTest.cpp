@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -979,8 +980,12 @@ class BlockmuleControlsTest : public QObject {
     QTest::newRow("30x1") << QSize(30, 1);
     QTest::newRow("3x3") << QSize(3, 3);
   }
+  // Drawn at sizes down to nothing, enabled or not: no painter complains (a paint device of no
+  // size, a negative rectangle), the picture is the control's size, the round button's circle
+  // stays inside the control, and the full bar is filled to its right edge.
   void tinyAndDisabledControlsDrawWithoutHarm() {
     QFETCH(QSize, size);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     for (const bool enabled : {true, false}) {
       CHoverButton hover;
       CRoundButton round;
@@ -1004,7 +1009,14 @@ class BlockmuleControlsTest : public QObject {
       round.setDown(true);
       fold.setDown(true);
       for (QWidget* w : std::initializer_list<QWidget*>{&hover, &round, &fold, &bar, &link}) {
-        Render(*w);
+        const QImage image = Render(*w);
+        if (!w->size().isEmpty()) QCOMPARE(image.size(), w->size());
+      }
+      QVERIFY(QRect(QPoint(0, 0), round.size().expandedTo(QSize(1, 1))).contains(round.mask().boundingRect()));
+      if (!size.isEmpty()) {
+        const QImage full = Render(bar);
+        QVERIFY2(full.pixelColor(size.width() - 1, size.height() / 2) != Face(bar),
+                 qPrintable(Describe(full.pixelColor(size.width() - 1, size.height() / 2))));
       }
     }
   }
