@@ -29,6 +29,7 @@
 #include "blockmule/ui/controls/CRoundButton.h"
 #include "blockmule/ui/controls/HyperlinkErrors.h"
 #include "blockmule/ui/controls/TintColour.h"
+#include "tests/support/TestNet.h"
 
 using namespace lan::blockmule;
 
@@ -80,6 +81,17 @@ QString Describe(const QColor& c) {
 }
 
 bool HaveFonts() { return !QFontDatabase::families().isEmpty(); }
+
+// Skips a test whose part of the machine is missing (fonts to draw text with, xdg-open), except
+// under CI, where it must be there.
+#define REQUIRE_ON_MACHINE(have, missing)              \
+  do {                                                  \
+    if (!(have)) {                                      \
+      if (::lan::test::UnderCi()) QFAIL(missing);       \
+      QSKIP(missing);                                   \
+    }                                                   \
+  } while (0)
+#define REQUIRE_FONTS() REQUIRE_ON_MACHINE(HaveFonts(), "no fonts to draw text with")
 
 // Whether any pixel of `image` is `colour` exactly (the solid middle of a glyph).
 bool Shows(const QImage& image, const QColor& colour) {
@@ -276,7 +288,7 @@ class BlockmuleControlsTest : public QObject {
 
   // A text too long for the circle is cut two pixels inside it, never drawn in the corners.
   void roundButtonTextStaysInsideTheCircle() {
-    if (!HaveFonts()) QSKIP("no fonts to draw text with");
+    REQUIRE_FONTS();
     CRoundButton button;
     button.setPalette(TestPalette());
     button.setText(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMM"));
@@ -371,6 +383,7 @@ class BlockmuleControlsTest : public QObject {
     QFETCH(bool, round);
     QFETCH(QPoint, inside);
     QFETCH(QPoint, outsideOnControl);
+    REQUIRE_FONTS();
     Stage stage;
     CHoverButton* button = round ? new CRoundButton(&stage.window) : new CHoverButton(&stage.window);
     button->setText(QStringLiteral("MMMM"));
@@ -383,7 +396,7 @@ class BlockmuleControlsTest : public QObject {
     stage.Move(button->mapToParent(inside));
     QTRY_VERIFY(button->hot());
     QCOMPARE(button->textColour(), blue);
-    if (HaveFonts()) QVERIFY(Shows(Render(*button), blue));
+    QVERIFY(Shows(Render(*button), blue));
     if (outsideOnControl.x() >= 0) {
       // On the control but outside its circle.
       stage.Move(button->mapToParent(outsideOnControl));
@@ -394,7 +407,7 @@ class BlockmuleControlsTest : public QObject {
     stage.Move(QPoint(5, 150));
     QTRY_VERIFY(!button->hot());
     QCOMPARE(button->textColour(), black);
-    if (HaveFonts()) QVERIFY(!Shows(Render(*button), blue));
+    QVERIFY(!Shows(Render(*button), blue));
   }
 
   void pressDragOutReleaseOutsideLeavesTextBlackAndDoesNotClick() {
@@ -717,6 +730,7 @@ class BlockmuleControlsTest : public QObject {
   // ---- link -----------------------------------------------------------------------------------
 
   void linkTurnsVisitedWhenItOpens() {
+    REQUIRE_FONTS();
     Stage stage;
     auto* link = new CLinkLabel(&stage.window);
     link->setText(QStringLiteral("ivan@example.org"));
@@ -731,17 +745,15 @@ class BlockmuleControlsTest : public QObject {
     QCOMPARE(link->toolTip(), QStringLiteral("Mail me"));
     QCOMPARE(link->target(), QStringLiteral("ivan@example.org"));
     QCOMPARE(link->textColour(), QColor(0, 0, 238));
-    if (HaveFonts()) QVERIFY(Shows(Render(*link), QColor(0, 0, 238)));
+    QVERIFY(Shows(Render(*link), QColor(0, 0, 238)));
     SaveScreenshot(Render(stage.window).copy(0, 0, 230, 40), QStringLiteral("blockmule-link"));
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, link->height() / 2));
     QCOMPARE(opened, QStringList{QStringLiteral("ivan@example.org")});
     QVERIFY(link->visited());
     QCOMPARE(link->textColour(), QColor(85, 26, 139));
-    if (HaveFonts()) {
-      const QImage image = Render(*link);
-      QVERIFY(Shows(image, QColor(85, 26, 139)));
-      QVERIFY(!Shows(image, QColor(0, 0, 238)));
-    }
+    const QImage visitedImage = Render(*link);
+    QVERIFY(Shows(visitedImage, QColor(85, 26, 139)));
+    QVERIFY(!Shows(visitedImage, QColor(0, 0, 238)));
     SaveScreenshot(Render(stage.window).copy(0, 0, 230, 40), QStringLiteral("blockmule-link-visited"));
     // A press that ends elsewhere opens nothing.
     QTest::mousePress(link, Qt::LeftButton, {}, QPoint(3, 3));
@@ -876,7 +888,7 @@ class BlockmuleControlsTest : public QObject {
   }
 
   void desktopOpenerReportsAMissingFile() {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) QSKIP("no xdg-open here");
+    REQUIRE_ON_MACHINE(!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(), "no xdg-open here");
     // The real xdg-open, told of a file that is not there, in its desktop-neutral form (a
     // desktop's own opener answers a missing file as a failed action instead).
     const char* desktopVariables[] = {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
