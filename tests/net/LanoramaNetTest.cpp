@@ -81,6 +81,30 @@ TEST_F(LanoramaNet, FileAndShareSchemesFindExactlyWhatTheHostsHold) {
   }
 }
 
+// With discovery on, as a user runs it: a range swept for port 445 finds the two test hosts in
+// it (and no address around them), and both are searched.
+TEST_F(LanoramaNet, ARangeSweptWithDiscoveryOnFindsAndSearchesItsHosts) {
+  REQUIRE_TESTNET();
+  const std::string film = TestNet::Get().Host("FILMBOX").address, music = TestNet::Get().Host("MUSICBOX").address;
+  ASSERT_EQ(film, "127.0.0.2");
+  ASSERT_EQ(music, "127.0.0.3");
+  ProgramOutput shares = RunProgram({LANORAMA_CLI, "--range", "127.0.0.1-127.0.0.4"});
+  EXPECT_EQ(shares.exitCode, 0);
+  std::vector<std::string> swept;  // rows of the range's hosts (discovery may find others)
+  for (const std::string& row : Lines(shares.out)) {
+    if (row.find("\t127.0.0.") != std::string::npos) swept.push_back(row);
+  }
+  EXPECT_EQ(swept, (std::vector<std::string>{"films\t127.0.0.2\tФильмы и клипы", "music\t127.0.0.3\tMP3",
+                                             "private\t127.0.0.2\tOnly lanuser",
+                                             "scratch\t127.0.0.2\tWritable by anyone",
+                                             "video\t127.0.0.3\tLong clips"}));
+  ProgramOutput films = RunProgram({LANORAMA_CLI, "--scheme", "Clip", "--range", "127.0.0.0/29"});
+  EXPECT_EQ(films.exitCode, 0);
+  const std::vector<std::string> rows = Lines(films.out);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "long\tvideo\t50331648\t\\\\127.0.0.3\\video\\long.avi"), rows.end())
+      << films.out;
+}
+
 TEST_F(LanoramaNet, AHostThatRefusesGuestsOpensToTheCredentialsFile) {
   REQUIRE_TESTNET();
   TempDir dir;

@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestNet.h"
 
 namespace lan::test {
@@ -99,6 +101,34 @@ TEST_F(WsDiscovery, AComputerAnnouncedByWsddAnswersTheProbe) {
     ASSERT_EQ(found.exitCode, 0);
   }
   EXPECT_EQ(found.out, "169.254.77.2\n");
+}
+
+// lanorama-cli with discovery on, inside the namespace: it learns of the computer wsdd announces
+// and searches it, its port 445 relayed to FILMBOX's server.
+TEST_F(WsDiscovery, LanoramaCliSearchesTheComputerItDiscovers) {
+  REQUIRE_TESTNET();
+  const std::string relay = (std::filesystem::path(__FILE__).parent_path() / "netns-relay").string();
+  const TempDir dir;
+  const std::string ready = dir / "relay-ready";
+  const int relayPid = SpawnProgram({relay, ns_, "169.254.77.2", "445", TestNet::Get().Host("FILMBOX").address, "445", ready});
+  ASSERT_GT(relayPid, 0);
+  struct Stop {
+    int pid;
+    ~Stop() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{relayPid};
+  for (int i = 0; i < 10000 && !std::filesystem::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(std::filesystem::exists(ready)) << "the relay never listened";
+
+  // Discovery listens a while; on a loaded machine wsdd's answer may come after it.
+  ProgramOutput found;
+  for (int run = 0; run < 3 && found.out.empty(); ++run) {
+    found = RunProgram({"/usr/bin/env", "ip", "netns", "exec", ns_, LANORAMA_CLI, "--scheme", "Film"});
+    ASSERT_EQ(found.exitCode, 0);
+  }
+  EXPECT_EQ(Lines(found.out), std::vector<std::string>{"Solaris\tKino\t734003200\t\\\\169.254.77.2\\films\\Kino\\Solaris.avi"});
 }
 
 }  // namespace

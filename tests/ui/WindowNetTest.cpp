@@ -16,6 +16,7 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "lanorama/engine/Columns.h"
 #include "lanorama/ui/CMainFrame.h"
+#include "lanorama/ui/LanoramaCommandLine.h"
 #include "tests/ui/RequireTestNet.h"
 
 using namespace lan::lanorama;
@@ -96,6 +97,33 @@ class WindowNetTest : public QObject {
     QVERIFY2(paths.contains(QStringLiteral("\\\\127.0.0.2\\films\\Kino\\Solaris.avi")), qPrintable(paths.join('\n')));
     QDir().mkpath(QStringLiteral(UI_SCREENSHOTS));
     QVERIFY(frame.grab().save(QStringLiteral(UI_SCREENSHOTS "/main-window-samba-film.png")));
+  }
+
+  // F5 as the program runs it: a range on its command line, discovery on, and the hosts in the
+  // range found and searched.
+  void f5SweepsTheRangeOfTheCommandLineWithDiscoveryOn() {
+    REQUIRE_TESTNET_QT();
+    QString error;
+    const auto commandLine =
+        ParseCommandLine({QStringLiteral("Lanorama"), QStringLiteral("--range"), QStringLiteral("127.0.0.1-127.0.0.4")}, error);
+    QVERIFY2(commandLine.has_value(), qPrintable(error));
+    QVERIFY(commandLine->smb.discovery);
+    lan::MemorySettingsStore settings;
+    CMainFrame frame(settings, std::shared_ptr<lan::NetworkBrowser>(
+                                   MakeNetwork(*commandLine, std::make_shared<lan::MemorySettingsStore>())));
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame.resultView(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(SearchDone(frame), kSearchTimeoutMs);
+    ResultListModel& model = frame.resultView().model();
+    QStringList swept;  // the range's shares (discovery may find other computers)
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const QString host = model.index(row, 1).data().toString();
+      if (host.startsWith(QStringLiteral("127.0.0."))) swept << model.index(row, 0).data().toString() + "@" + host;
+    }
+    QCOMPARE(swept, QStringList({"films@127.0.0.2", "music@127.0.0.3", "private@127.0.0.2", "scratch@127.0.0.2",
+                                 "video@127.0.0.3"}));
   }
 
   // A frozen host takes connections and answers nothing: its listing helper waits on it. Closing
