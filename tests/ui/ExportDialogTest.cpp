@@ -323,11 +323,10 @@ class ExportDialogTest : public QObject {
     QTest::newRow("a full disk, existing file") << "full-existing";
     QTest::newRow("a name that is a folder") << "folder";
     QTest::newRow("a pipe") << "pipe";
-    QTest::newRow("a read-only file") << "read-only";
+    if (!IsRoot()) QTest::newRow("a read-only file") << "read-only";  // root writes them
   }
   void failuresLeaveWhatWasThere() {
     QFETCH(QString, kind);
-    if (kind == "read-only" && IsRoot()) QSKIP("root writes read-only files");
     filetest::MusicNetwork net(40);
     filetest::SearchedWindow w(net.network(), QStringLiteral("Music"));
     QTemporaryDir out;

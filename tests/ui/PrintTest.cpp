@@ -55,7 +55,7 @@ class PrintTest : public QObject {
  private slots:
   void initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-      if (qEnvironmentVariableIsSet("CI")) QFAIL("pdftotext is missing: tools/install-deps installs poppler-utils");
+      if (!qEnvironmentVariableIsEmpty("CI")) QFAIL("pdftotext is missing: tools/install-deps installs poppler-utils");
       QSKIP("pdftotext (poppler-utils) is not installed");
     }
   }

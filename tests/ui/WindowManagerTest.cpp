@@ -51,7 +51,10 @@ class WindowManagerTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs an X server: run under tools/with-window-manager");
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+      if (!qEnvironmentVariableIsEmpty("CI")) QFAIL("no X server: tools/with-window-manager could not start one");
+      QSKIP("needs an X server: run under tools/with-window-manager");
+    }
   }
 
   void aPlacementSavedOffTheScreenOpensWithItsFrameOnIt() {
