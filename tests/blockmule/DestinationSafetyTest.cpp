@@ -11,6 +11,7 @@
 
 #include "common/paths/Paths.h"
 #include "tests/blockmule/BlockmuleFixture.h"
+#include "tests/support/FileSpellings.h"
 #include "tests/support/ForwardingFileSystem.h"
 
 namespace lan::test {
@@ -41,26 +42,14 @@ class DestinationSafetyTest : public BlockmuleFixture {
 // Every spelling of the source as the destination, in every mode and with either answer to the
 // header question: the copy is refused and the source keeps every byte and its times.
 TEST_F(DestinationSafetyTest, ACopyNeverWritesToItsOwnSource) {
-  WriteLocalFile(dir / "sub/other", "x");
-  ASSERT_EQ(link(src.c_str(), (dir / "hard.bin").c_str()), 0);
-  ASSERT_EQ(symlink(src.c_str(), (dir / "soft.bin").c_str()), 0);
-  ASSERT_EQ(symlink(dir.path().c_str(), (dir / "again").c_str()), 0);
   const std::string cwd = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   struct Case {
     std::string source, dest;
   };
-  const Case cases[] = {
-      {src, src},
-      {src, dir / "./source.bin"},
-      {src, dir / "sub/../source.bin"},
-      {src, dir.path() + "//source.bin"},
-      {src, "source.bin"},  // relative to the current folder
-      {src, dir / "hard.bin"},
-      {src, dir / "soft.bin"},
-      {dir / "soft.bin", src},
-      {src, dir / "again/source.bin"},
-  };
+  std::vector<Case> cases;
+  for (const FileSpelling& spelling : SpellingsOf(dir.path(), "source.bin")) cases.push_back({src, spelling.path});
+  cases.push_back({dir / "soft-source.bin", src});  // the source spelled otherwise
   struct stat before {};
   ASSERT_EQ(stat(src.c_str(), &before), 0);
   for (Mode mode : {Mode::File, Mode::BlockYes, Mode::BlockNo}) {

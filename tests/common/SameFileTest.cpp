@@ -4,6 +4,7 @@
 #include "common/fs/LocalFileSystem.h"
 #include "common/fs/SameFile.h"
 #include "common/net/HostAddresses.h"
+#include "tests/support/FileSpellings.h"
 #include "tests/support/TempDir.h"
 
 namespace lan::test {
@@ -25,19 +26,11 @@ class SameFile : public ::testing::Test {
 TEST_F(SameFile, EverySpellingOfOneFileIsThatFile) {
   const std::string film = dir / "a/film.avi";
   struct Case { std::string other; bool same; };
-  const Case cases[] = {
-      {film, true},
-      {dir / "a/./film.avi", true},
-      {dir / "b/../a/film.avi", true},
-      {dir / "a//film.avi", true},
-      {dir / "b/hard.avi", true},          // a hard link
-      {dir / "b/toA/film.avi", true},      // through a symbolic link
-      {dir / "b/toA/../a/film.avi", true},
-      {dir / "a/new/../film.avi", true},   // the same file once the folder "new" is made
-      {dir / "a/other.avi", false},        // same content, another file
-      {dir / "a/missing.avi", false},
-      {dir / "a", false},
-  };
+  std::vector<Case> cases;
+  for (const FileSpelling& spelling : SpellingsOf(dir / "a", "film.avi")) cases.push_back({spelling.path, true});
+  cases.push_back({dir / "a/other.avi", false});  // same content, another file
+  cases.push_back({dir / "a/missing.avi", false});
+  cases.push_back({dir / "a", false});
   for (const Case& c : cases) {
     EXPECT_EQ(IsSameFile(fs, film, c.other), c.same) << c.other;
     EXPECT_EQ(IsSameFile(fs, c.other, film), c.same) << c.other;

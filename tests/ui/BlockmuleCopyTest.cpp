@@ -9,6 +9,7 @@
 #include "BlockmuleTestSupport.h"
 #include "blockmule/ui/BlockmuleTray.h"
 #include "tests/blockmule/HangingListFileSystem.h"
+#include "tests/support/FileSpellings.h"
 #include "ui/CredentialsDialog.h"
 #include "ui/WindowCredentialsAsker.h"
 
@@ -343,25 +344,29 @@ class BlockmuleCopyTest : public QObject {
   }
 
   void theSameFileUnderAnotherSpellingIsRefusedVisibly_data() {
-    QTest::addColumn<QString>("destRel");
-    QTest::newRow("dot-dot") << "d/x/../a.bin";
-    QTest::newRow("dot") << "d/./a.bin";
-    QTest::newRow("double slash") << "d//a.bin";
-    QTest::newRow("symbolic link") << "link/a.bin";
+    QTest::addColumn<QString>("what");
+    QTemporaryDir names;
+    bmtest::WriteFile(names.filePath("a.bin"), 1);
+    for (const lan::test::FileSpelling& spelling : lan::test::SpellingsOf(names.path().toStdString(), "a.bin")) {
+      QTest::newRow(spelling.what.c_str()) << QString::fromStdString(spelling.what);
+    }
   }
   void theSameFileUnderAnotherSpellingIsRefusedVisibly() {
-    QFETCH(QString, destRel);
+    QFETCH(QString, what);
     Scratch s;
     bmtest::WriteFile(s.Path("d/a.bin"), 50000);
-    QFile::link(s.Path("d"), s.Path("link"));
+    QString dest;
+    for (const lan::test::FileSpelling& spelling : lan::test::SpellingsOf(s.Path("d").toStdString(), "a.bin")) {
+      if (QString::fromStdString(spelling.what) == what) dest = QString::fromStdString(spelling.path);
+    }
+    QVERIFY(!dest.isEmpty());
     const QByteArray before = bmtest::ReadFile(s.Path("d/a.bin"));
     Window w;
     Show(w);
-    w.SetPaths(s.Path("d/a.bin"), s.dir.path() + "/" + destRel);
+    w.SetPaths(s.Path("d/a.bin"), dest);
     BoxAnswerer boxes;
     w.Button(IDC_COPY)->click();
-    QCOMPARE(boxes.texts(),
-             QStringList{QStringLiteral("Источник и приёмник - один и тот же файл: ") + s.dir.path() + "/" + destRel});
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Источник и приёмник - один и тот же файл: ") + dest});
     QCOMPARE(bmtest::ReadFile(s.Path("d/a.bin")), before);
     QVERIFY(w.Button(IDC_COPY)->isEnabled());
   }
