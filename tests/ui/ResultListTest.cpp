@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPainter>
 #include <QApplication>
@@ -233,36 +234,42 @@ class ResultListTest : public QObject {
     QVERIFY2(!network.inside(), "the window's end did not wait for its search");
   }
 
-  // What the empty list paints: the hint below the header, centred, in the text colour on the
-  // window colour; a search that has found nothing yet paints the colour alone.
-  void theEmptyListPaintsItsHintUnlessASearchRuns() {
+  // What an empty list paints: the hint below the header, centred, in the text colour on the
+  // window colour. The result list paints the colour alone while a search runs; the download
+  // view, which never holds anything, paints its hint whatever runs.
+  void theEmptyListsPaintTheirHints() {
     Window w;
-    CLanoramaView& view = w.frame.resultView();
-    QWidget* viewport = view.viewport();
-    auto painted = [&] {
-      viewport->repaint();
-      return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto painted = [](QAbstractScrollArea& list) {
+      list.viewport()->repaint();
+      return list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
-    auto expected = [&](const QString& text) {
+    auto expected = [](QAbstractScrollArea& list, const QString& text) {
+      QWidget* viewport = list.viewport();
       QImage image(viewport->size() * viewport->devicePixelRatio(), QImage::Format_RGB32);
       image.setDevicePixelRatio(viewport->devicePixelRatio());
-      image.fill(view.palette().color(QPalette::Base));
+      image.fill(list.palette().color(QPalette::Base));
       QPainter painter(&image);
       painter.setFont(viewport->font());
-      painter.setPen(view.palette().color(QPalette::Text));
+      painter.setPen(list.palette().color(QPalette::Text));
       painter.drawText(QRect(QPoint(0, 5), viewport->size()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                        text);
       return image;
     };
-    const QImage idle = painted();
-    QVERIFY(idle != expected(QString()));  // there is something to see
-    QCOMPARE(idle, expected(QStringLiteral("Press F5 to start searching")));
+    CLanoramaView& results = w.frame.resultView();
+    const QImage idle = painted(results);
+    QVERIFY(idle != expected(results, QString()));  // there is something to see
+    QCOMPARE(idle, expected(results, QStringLiteral("Press F5 to start searching")));
     Screenshot(w.frame, "main-window-empty-list");
 
     w.network.Hold();
     w.frame.Command(ID_FIND)->trigger();
     QTRY_VERIFY(w.network.waiting());
-    QCOMPARE(painted(), expected(QString()));
+    QCOMPARE(painted(results), expected(results, QString()));
+    w.frame.Command(ID_WINDOW_DOWNLOAD)->trigger();
+    auto* downloads = qobject_cast<QAbstractScrollArea*>(w.frame.View(VIEW_DOWNLOADS));
+    QVERIFY(downloads != nullptr && downloads->isVisible());
+    QCOMPARE(painted(*downloads), expected(*downloads, QStringLiteral("Nothing to Copy")));
+    Screenshot(w.frame, "main-window-download-view");
     w.network.Open();
     QTRY_VERIFY_WITH_TIMEOUT(SearchDone(w.frame), kSearchTimeoutMs);
   }
