@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "tests/support/RefusedCredentialsFiles.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -109,6 +110,23 @@ TEST_F(BlockmuleCliTest, RefusalsSayWhyAndExitOne) {
     EXPECT_FALSE(std::filesystem::exists(dst));
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     EXPECT_TRUE(ReadLocalFile(src) == content);
+  }
+}
+
+// A credentials file it must not trust is refused before anything is read or written, with the
+// reason and never with what the file holds.
+TEST_F(BlockmuleCliTest, ACredentialsFileItMustNotTrustIsRefused) {
+  const std::string password = "p%\"ss word";
+  for (const RefusedCredentialsFile& refused : RefusedCredentialsFiles()) {
+    SCOPED_TRACE(refused.what);
+    TempDir creds;
+    ASSERT_TRUE(refused.make(creds / "creds", "username = lanuser\npassword = " + password + "\n"));
+    const CliRun r = RunCli({"--credentials", creds / "creds", src, dst});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("--credentials: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(refused.reason), std::string::npos) << r.err;
+    EXPECT_EQ((r.out + r.err).find(password), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dst));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/support/RefusedCredentialsFiles.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -84,12 +85,20 @@ TEST(FetchwiseCli, AReaderThatGoesAwayDoesNotKillTheCopy) {
 TEST(FetchwiseCli, TakesACredentialsFileOnlyWhenNoOneElseMayReadIt) {
   TempDir dir;
   WriteLocalFile(dir / "src/a.avi", "12345");
-  WriteLocalFile(dir / "creds", "username = lanuser\npassword = p%\"ss word\ndomain = WORK\n");
-  ::chmod((dir / "creds").c_str(), 0644);
-  ProgramOutput refused = RunProgram({FETCHWISE_CLI, "--credentials", dir / "creds", "-d", dir / "dst",
-                                      dir / "src/a.avi"});
-  EXPECT_EQ(refused.exitCode, 64);
-  EXPECT_EQ(refused.out, "") << "nothing copied, the password never shown";
+  const std::string text = "username = lanuser\npassword = p%\"ss word\ndomain = WORK\n";
+  for (const RefusedCredentialsFile& refused : RefusedCredentialsFiles()) {
+    SCOPED_TRACE(refused.what);
+    TempDir creds;
+    ASSERT_TRUE(refused.make(creds / "creds", text));
+    const InterruptedRun r = RunProgramInterrupting(
+        {FETCHWISE_CLI, "--credentials", creds / "creds", "-d", dir / "dst", dir / "src/a.avi"}, "");
+    EXPECT_EQ(r.exitCode, 64);
+    EXPECT_EQ(r.out, "") << "nothing copied";
+    EXPECT_NE(r.err.find(refused.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ss word"), std::string::npos) << "the password never shown: " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "dst/a.avi"));
+  }
+  WriteLocalFile(dir / "creds", text);
   ::chmod((dir / "creds").c_str(), 0600);
   ProgramOutput ok = RunProgram({FETCHWISE_CLI, "--credentials", dir / "creds", "-d", dir / "dst",
                                  dir / "src/a.avi"});

@@ -400,17 +400,7 @@ TEST(BlockmuleNet, TheCredentialsFileThenGuest) {
       EXPECT_FALSE(std::filesystem::exists(dir / name));
     }
   }
-
-  // A credentials file others may read is refused before anything is copied.
-  TempDir dir;
-  WriteLocalFile(dir / "creds", "username = lanuser\npassword = " + password + "\n");
-  ASSERT_EQ(::chmod((dir / "creds").c_str(), 0644), 0);
-  const ProgramOutput r = RunProgram({"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh", BLOCKMULE_CLI, "--credentials",
-                                      dir / "creds", secret, dir / "secret.txt"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("--credentials: "), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(password), std::string::npos) << r.out;
-  EXPECT_FALSE(std::filesystem::exists(dir / "secret.txt"));
+  // A credentials file it must not trust: BlockmuleCliTest (refused before any network path).
 }
 
 }  // namespace

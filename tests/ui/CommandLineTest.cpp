@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "lanorama/ui/LanoramaCommandLine.h"
+#include "tests/support/RefusedCredentialsFiles.h"
 
 using namespace lan::lanorama;
 
@@ -63,10 +64,24 @@ class CommandLineTest : public QObject {
     const auto line = ParseCommandLine({"Lanorama", "--credentials", path}, error);
     QVERIFY2(line.has_value(), qPrintable(error));
     QVERIFY(line->smb.credentials != nullptr);
-    // Readable by others: refused, as lanorama-cli refuses it.
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+  }
+
+  // A file it must not trust: refused with the reason, as lanorama-cli refuses it.
+  void credentialsFromAFileItMustNotTrust_data() {
+    QTest::addColumn<int>("index");
+    const auto refusals = lan::test::RefusedCredentialsFiles();
+    for (size_t i = 0; i < refusals.size(); ++i) QTest::newRow(refusals[i].what) << int(i);
+  }
+  void credentialsFromAFileItMustNotTrust() {
+    QFETCH(int, index);
+    const lan::test::RefusedCredentialsFile refused = lan::test::RefusedCredentialsFiles()[size_t(index)];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("creds"));
+    QVERIFY(refused.make(path.toStdString(), "username = alice\npassword = secret\n"));
+    QString error;
     QVERIFY(!ParseCommandLine({"Lanorama", "--credentials", path}, error).has_value());
-    QVERIFY(!error.contains(QStringLiteral("secret")));
+    QVERIFY2(error.contains(QString::fromUtf8(refused.reason)), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
   }
 };
 

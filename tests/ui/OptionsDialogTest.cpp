@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +35,7 @@
 #include "lanorama/ui/ConfiguredNetwork.h"
 #include "lanorama/ui/LanoramaCommandLine.h"
 #include "lanorama/ui/NetworkSettings.h"
+#include "tests/support/RefusedCredentialsFiles.h"
 #include "ui/QSettingsStore.h"
 #include "tests/ui/Screenshot.h"
 
@@ -550,15 +552,24 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(now->password, std::string("secretpw"));
   }
 
-  void aFileOthersMayReadIsNamedInTheDialog() {
+  // A stored file it must not trust is named in the dialog with the reason, and can be forgotten.
+  void aStoredFileItMustNotTrustIsNamedInTheDialog_data() {
+    QTest::addColumn<int>("index");
+    const auto refusals = lan::test::RefusedCredentialsFiles();
+    for (size_t i = 0; i < refusals.size(); ++i) QTest::newRow(refusals[i].what) << int(i);
+  }
+  void aStoredFileItMustNotTrustIsNamedInTheDialog() {
+    QFETCH(int, index);
+    const lan::test::RefusedCredentialsFile refused = lan::test::RefusedCredentialsFiles()[size_t(index)];
     UserFolders user;
     std::string error;
     QVERIFY(lan::SaveUserCredentials({"", "anna", "secretpw"}, error));
-    QVERIFY(::chmod(lan::UserCredentialsFilePath().c_str(), 0644) == 0);
+    std::filesystem::remove(lan::UserCredentialsFilePath());
+    QVERIFY(refused.make(lan::UserCredentialsFilePath(), "username = anna\npassword = secretpw\n"));
     Window w(user.settingsFile());
     DriveOptions(w.frame, [&](COptionsDialog& d) {
       const QString state = d.Control<QLabel>(IDC_OPTIONS_CREDENTIALS_STATE)->text();
-      QVERIFY2(state.contains(QStringLiteral("chmod 600")), qPrintable(state));
+      QVERIFY2(state.contains(QString::fromUtf8(refused.reason)), qPrintable(state));
       QVERIFY(!state.contains(QStringLiteral("secretpw")));
       QVERIFY(d.Control<QPushButton>(IDC_OPTIONS_FORGET)->isEnabled());
     });
