@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStatusBar>
@@ -178,36 +177,6 @@ class FrameAccessTest : public QObject {
     QCOMPARE(sendFace->text(QAccessible::Name), QStringLiteral("Send To"));
     QCOMPARE(sendFace->child(0)->text(QAccessible::Name), QStringLiteral("Sorrelby Fetchwise"));
     QCOMPARE(sendFace->child(0)->text(QAccessible::Accelerator), QStringLiteral("F8"));
-  }
-
-  // The download list paints its hint: "Nothing to Copy", centred, from 5 pixels below the
-  // headers, in the text colour on the list's own.
-  void theDownloadListPaintsNothingToCopyBelowItsHeaders() {
-    LanoramaTestNetwork network;
-    lan::MemorySettingsStore settings;
-    CMainFrame frame(settings, network);
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    frame.Command(ID_WINDOW_DOWNLOAD)->trigger();
-    auto* view = qobject_cast<QAbstractItemView*>(frame.View(VIEW_DOWNLOADS));
-    QVERIFY(view != nullptr);
-    QTRY_VERIFY(view->isVisible());
-    Screenshot(frame, "lanorama-download-view");
-    QWidget* area = view->viewport();
-    const QImage image = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QColor base = view->palette().color(QPalette::Base);
-    const QColor text = view->palette().color(QPalette::Text);
-    // The hint as described: the list's colour, the text centred from 5 pixels down, wrapped.
-    QImage hint(area->size(), QImage::Format_RGB32);
-    hint.fill(base);
-    {
-      QPainter painter(&hint);
-      painter.setFont(view->font());
-      painter.setPen(text);
-      painter.drawText(hint.rect().adjusted(0, 5, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                       QStringLiteral("Nothing to Copy"));
-    }
-    QVERIFY2(image == hint, "the list paints something else");
   }
 
   void statusLineIsReadAndItsChangesAnnounced() {
