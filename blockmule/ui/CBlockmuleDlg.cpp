@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
@@ -734,6 +736,25 @@ void CBlockmuleDlg::RestoreFromTray() {
   raise();
   activateWindow();
   RemoveTrayIcon();
+}
+
+void CBlockmuleDlg::showEvent(QShowEvent* event) {
+  ui::TemplateDialog::showEvent(event);
+  if (!event->spontaneous() && shownBefore_ && settings_.stayOnTop) ReassertOnTop(40);
+  shownBefore_ = true;
+}
+
+void CBlockmuleDlg::ReassertOnTop(int triesLeft) {
+  // A window shown again after it was withdrawn (the tray) carries its topmost state, but a
+  // window manager may read that only from a request made once the window is mapped again.
+  if (!isVisible() || windowHandle() == nullptr || !settings_.stayOnTop) return;
+  if (!windowHandle()->isExposed()) {
+    if (triesLeft > 0) QTimer::singleShot(50, this, [this, triesLeft] { ReassertOnTop(triesLeft - 1); });
+    return;
+  }
+  const Qt::WindowFlags flags = windowHandle()->flags();
+  windowHandle()->setFlags(flags & ~Qt::WindowStaysOnTopHint);
+  windowHandle()->setFlags(flags);
 }
 
 void CBlockmuleDlg::RemoveTrayIcon() {

@@ -109,6 +109,7 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   void reject() override;  // Cancel: acts only after a close request
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -117,6 +118,7 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void ReassertOnTop(int triesLeft);
   static QWidget* MakeControl(const ui::ControlTemplate& control, QWidget* parent);
   void LoadSettings();
   void TakePathTexts();
@@ -148,6 +150,7 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   QString lastSourceFolder_, lastDestFolder_;
   bool expanded_ = false;
   bool inTray_ = false;
+  bool shownBefore_ = false;
   bool commandRunning_ = false;
   bool startFailed_ = false;
   bool applyingField_ = false;  // a range message is up for a field

@@ -40,6 +40,28 @@ void ScreenShot(const QString& name) {
   QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(UI_SCREENSHOTS "/wm-blockmule-") + name + ".png");
 }
 
+// A property as xprop reads it: "_NET_WM_STATE(ATOM) = _NET_WM_STATE_ABOVE, ...".
+QString XProp(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xprop"), arguments);
+  tool.waitForFinished(5000);
+  return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+bool MarkedAbove(const QWidget& w) {
+  return XProp({QStringLiteral("-id"), QString::number(w.winId()), QStringLiteral("_NET_WM_STATE")})
+      .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+// Whether the window manager stacks `upper` above `lower` (its list runs bottom to top).
+bool StackedAbove(const QWidget& upper, const QWidget& lower) {
+  const QString list = XProp({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  auto at = [&](const QWidget& w) {
+    return list.indexOf(QStringLiteral("0x%1").arg(QString::number(w.winId(), 16)));
+  };
+  return at(upper) >= 0 && at(lower) >= 0 && at(upper) > at(lower);
+}
+
 QMessageBox* StandingQuestion() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
 // One step of a script: an action, then what must hold before the next step (polled).
@@ -240,6 +262,33 @@ class BlockmuleWindowManagerTest : public QObject {
         {"a while", [] {}},
         clickAndCheck(false),
         {"a while after", [] {}},
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
+    QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
+  }
+
+  // On top before the tray, on top after it: another window activated later stays below.
+  void stayOnTopOutlastsATripToTheTray() {
+    ProgramRun run(true);
+    CBlockmuleDlg& w = *run.window;
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.resize(600, 500);
+    const QStringList missed = run.Run({
+        {"shown and placed", [] {}, Placed(w)},
+        {"minimised", [&] { XDo({"windowminimize", QString::number(w.winId())}); },
+         [&] { return !w.isVisible() && w.tray().shown(); }},
+        {"restored", [&] { emit w.tray().restoreRequested(); }, Placed(w)},
+        {"marked above", [] {}, [&] { return MarkedAbove(w); }},
+        {"another window activated",
+         [&] {
+           other.show();
+           other.raise();
+           other.activateWindow();
+         },
+         [&] { return other.isVisible() && other.windowHandle()->isExposed() && other.isActiveWindow(); }},
+        {"still above it", [] {}, [&] { return StackedAbove(w, other); }},
+        {"picture", [] { ScreenShot(QStringLiteral("on-top-after-the-tray")); }},
     });
     QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
     QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
