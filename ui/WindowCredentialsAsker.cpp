@@ -25,8 +25,8 @@ std::optional<SmbCredentials> WindowCredentialsAsker::Ask(const std::string& ser
   const QString serverText = QString::fromStdString(server);
   const QString shareText = QString::fromStdString(share);
   const bool done = call_->CallAndWait(
-      [answer, window, serverText, shareText] {
-        if (!window) return;
+      [answer, window, serverText, shareText, copying = copying_] {
+        if (!window || (copying && !copying())) return;
         // A window in the tray comes back with its question.
         if (window->isHidden() || window->isMinimized()) window->showNormal();
         window->raise();

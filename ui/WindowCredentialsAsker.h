@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "common/fs/CredentialsAsker.h"
@@ -20,6 +21,9 @@ class WindowCredentialsAsker final : public CredentialsAsker {
 
   // Made before the window (the copier's file system is); the window is attached once it exists.
   void AttachTo(QWidget* window);
+  // Asked on the window's thread before a question shows: a copy thread left behind by Stop
+  // asks nobody once its job is over.
+  void AskOnlyWhile(std::function<bool()> copying) { copying_ = std::move(copying); }
   // Before the window waits for its copy's threads: every question ends unanswered.
   void Shutdown();
 
@@ -27,6 +31,7 @@ class WindowCredentialsAsker final : public CredentialsAsker {
 
  private:
   QPointer<QWidget> window_;
+  std::function<bool()> copying_;
   std::unique_ptr<GuiThreadCall> call_;
 };
 

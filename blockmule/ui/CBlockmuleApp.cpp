@@ -71,6 +71,7 @@ int CBlockmuleApp::Run(int argc, char** argv) {
     return 1;
   }
   asker.AttachTo(&dialog);
+  asker.AskOnlyWhile([&dialog] { return dialog.commandRunning(); });
   // For tests that start the program from outside: the source box's text, once the window is
   // up, into that file.
   if (const QString snapshot = qEnvironmentVariable("BLOCKMULE_SOURCE_SNAPSHOT"); !snapshot.isEmpty()) {

@@ -52,6 +52,7 @@ int CFetchwiseApp::Run(int argc, char** argv) {
   CFetchwiseDlg dialog(job, files.fs(), SourceTextFrom(arguments));
   dialog.UseSettings(store);
   asker.AttachTo(&dialog);
+  asker.AskOnlyWhile([&job] { return job.running.load(); });
   dialog.exec();
   asker.Shutdown();
   store.Sync();

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,8 +24,8 @@ using lan::ui::WindowCredentialsAsker;
 namespace {
 
 // The question runs its own event loop, inside which the test's steps must act: `answer` runs
-// once the dialog shows.
-void WhenAsked(std::function<void(CredentialsDialog&)> answer) {
+// once the dialog shows. The poll ends then; one that must end without a dialog is deleted.
+QTimer* WhenAsked(std::function<void(CredentialsDialog&)> answer) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
     auto* dialog = qobject_cast<CredentialsDialog*>(QApplication::activeModalWidget());
@@ -34,6 +35,7 @@ void WhenAsked(std::function<void(CredentialsDialog&)> answer) {
     answer(*dialog);
   });
   poll->start(20);
+  return poll;
 }
 
 template <class T>
@@ -130,6 +132,21 @@ class CredentialsDialogTest : public QObject {
     auto afterShutdown = std::async(std::launch::async, [&] { return asker.Ask("MUSICBOX", "music"); });
     QVERIFY(Answered(afterShutdown));
     QVERIFY(!afterShutdown.get());
+    // A copy thread left behind by Stop asks once its job is over: nobody is asked.
+    WindowCredentialsAsker afterStop;
+    afterStop.AttachTo(window.get());
+    afterStop.AskOnlyWhile([] { return false; });
+    bool shown = false;
+    QPointer<QTimer> poll = WhenAsked([&](CredentialsDialog& dialog) {
+      shown = true;
+      dialog.reject();
+    });
+    auto late = std::async(std::launch::async, [&] { return afterStop.Ask("MUSICBOX", "music"); });
+    QVERIFY(Answered(late));
+    QVERIFY(!late.get());
+    QTest::qWait(100);
+    QVERIFY(!shown);
+    delete poll;
     window.reset();
     WindowCredentialsAsker unattached;
     QVERIFY(!unattached.Ask("MUSICBOX", "music"));
