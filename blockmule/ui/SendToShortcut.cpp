@@ -56,7 +56,7 @@ QByteArray DesktopEntry(const QString& executable) {
   return QStringLiteral(
              "[Desktop Entry]\n"
              "Type=Application\n"
-             "Version=1.5\n"
+             "Version=1.4\n"
              "Name=Blockmule\n"
              "GenericName=Block copier\n"
              "Comment=Copy a big file, a block of it or a folder tree, resuming where it stopped\n"

@@ -94,19 +94,11 @@ std::string Value(GKeyFile* keyFile, const char* group, const char* key) {
   return text;
 }
 
-// What desktop-file-validate says of the file, all but that its Version is newer than this
-// validator knows (Debian 12's knows none after 1.4): nothing when the entry is sound.
+// What desktop-file-validate says of the file: nothing when the entry is sound.
 std::string Validated(const std::string& path) {
   const ProgramOutput valid = RunProgram({"/usr/bin/desktop-file-validate", path});
-  std::istringstream lines(valid.out);
-  std::string line, said;
-  while (std::getline(lines, line)) {
-    if (line.find(": error: value \"1.5\" for key \"Version\" in group \"Desktop Entry\" is not a known version") ==
-        std::string::npos) {
-      said += line + "\n";
-    }
-  }
-  if (valid.exitCode != 0 && said.empty() && valid.out.empty()) said = "exit " + std::to_string(valid.exitCode);
+  std::string said = valid.out;
+  if (valid.exitCode != 0 && said.empty()) said = "exit " + std::to_string(valid.exitCode);
   return said;
 }
 
