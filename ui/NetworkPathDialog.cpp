@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/net/HostAddresses.h"
 #include "common/text/Text.h"
 
 namespace lan::ui {
@@ -218,7 +219,10 @@ void NetworkPathDialog::Load(QStandardItem* item) {
       std::optional<ShareListing> listing = network_.ListSharesOrError(host, stop_, error);
       std::vector<std::unique_ptr<QStandardItem>> children;
       if (!listing) {
-        deliver({}, tr("Shares cannot be listed: %1").arg(ReasonText(error)), nullptr);
+        // The library says "refused" of a name nobody knows: say what it is.
+        const bool unknown = host.address.empty() && error != ECANCELED && AddressesOf(host.name).empty();
+        deliver({}, tr("Shares cannot be listed: %1").arg(unknown ? tr("unknown name") : ReasonText(error)),
+                nullptr);
         return;
       }
       for (const ShareInfo& share : listing->shares) {

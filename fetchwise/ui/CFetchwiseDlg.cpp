@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
@@ -342,6 +343,24 @@ void CFetchwiseDlg::ShowRate(const ProgressSnapshot& p) {
   }
 }
 
+void CFetchwiseDlg::EndRate() {
+  // A job that ended or was aborted has no speed and no time left: the bars and the caption keep
+  // only where it got to.
+  rate_ = TransferRate();
+  rateStarted_ = false;
+  for (int id : {IDC_FILE_PROGRESS, IDC_TOTAL_PROGRESS}) {
+    auto* bar = Control<QProgressBar>(id);
+    bar->setTextVisible(false);
+    bar->setFormat(QString());
+    bar->setAccessibleDescription(QString());
+  }
+  static const QRegularExpression timeLeft(QStringLiteral("^( *\\d+% - )(\\d+(:\\d\\d)+|over 99 h) left - "));
+  QString caption = windowTitle();
+  caption.replace(timeLeft, QStringLiteral("\\1"));
+  setWindowTitle(caption);
+  setAccessibleName(caption);
+}
+
 void CFetchwiseDlg::ResetProgress() {
   rate_ = TransferRate();
   rateStarted_ = false;
@@ -388,6 +407,7 @@ void CFetchwiseDlg::OnStartAbort() {
     SetStartText(QStringLiteral("&Start"));
     job_.running = false;
     desktop_->JobStopped();
+    EndRate();
     BringToFront();
     return;
   }

@@ -125,6 +125,7 @@ class CFetchwiseDlg : public ui::TemplateDialog {
   void StartJob(const std::vector<CopyJob::NotCopied>* retry);
   void ResetProgress();
   void ShowRate(const ProgressSnapshot& progress);
+  void EndRate();
   void SetStartText(const QString& text);
   void CloseNow();
   void SaveSettings();

@@ -137,6 +137,16 @@ class FetchwiseDialogTest : public QObject {
     const QRegularExpression caption(QStringLiteral("^ 30% - \\d+:\\d\\d left - //FILMBOX/films/a.avi$"));
     QVERIFY2(caption.match(w.dialog->windowTitle()).hasMatch(), qPrintable(w.dialog->windowTitle()));
     fwtest::Screenshot(*w.dialog, QStringLiteral("fetchwise-speed"));
+
+    // Aborted (or ended), the job has no speed and no time left; where it got to stays.
+    w.job.running = true;
+    w.job.threadFinished = false;
+    w.dialog->OnStartAbort();
+    w.job.threadFinished = true;
+    QVERIFY(!fileBar->isTextVisible() && !totalBar->isTextVisible());
+    QCOMPARE(totalBar->accessibleDescription(), QString());
+    QCOMPARE(w.dialog->windowTitle(), QStringLiteral(" 30% - //FILMBOX/films/a.avi"));
+    QCOMPARE(totalBar->value(), 300);
   }
 
   void aTabWalkMeetsOnlyNamedControlsInTheTablesOrder() {

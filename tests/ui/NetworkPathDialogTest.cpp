@@ -138,9 +138,9 @@ class NetworkPathDialogTest : public QObject {
     QCOMPARE(dialog.SelectedPaths(), QStringList{QStringLiteral("\\\\FILMBOX\\films\\readme.txt")});
 
     NetworkPathDialog again(network, NetworkPathDialog::Pick::Files);
-    again.AddHost(QStringLiteral("NOSUCHBOX"));
-    const QModelIndex missing = WaitForRow(again, QStringLiteral("NOSUCHBOX"));
-    QVERIFY(WaitForRow(again, QStringLiteral("Shares cannot be listed: not found"), missing).isValid());
+    again.AddHost(QStringLiteral("nosuchbox.invalid"));
+    const QModelIndex missing = WaitForRow(again, QStringLiteral("nosuchbox.invalid"));
+    QVERIFY(WaitForRow(again, QStringLiteral("Shares cannot be listed: unknown name"), missing).isValid());
   }
 
   // A computer that never answers: the dialog keeps handling the user's keys meanwhile.
