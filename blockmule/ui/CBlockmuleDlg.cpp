@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -736,16 +735,11 @@ void CBlockmuleDlg::RestoreFromTray() {
   raise();
   activateWindow();
   RemoveTrayIcon();
-}
-
-void CBlockmuleDlg::showEvent(QShowEvent* event) {
-  ui::TemplateDialog::showEvent(event);
-  if (!event->spontaneous() && shownBefore_ && settings_.stayOnTop) ReassertOnTop(40);
-  shownBefore_ = true;
+  ReassertOnTop(40);
 }
 
 void CBlockmuleDlg::ReassertOnTop(int triesLeft) {
-  // A window shown again after it was withdrawn (the tray) carries its topmost state, but a
+  // A window shown again from the tray (withdrawn meanwhile) carries its topmost state, but a
   // window manager may read that only from a request made once the window is mapped again.
   if (!isVisible() || windowHandle() == nullptr || !settings_.stayOnTop) return;
   if (!windowHandle()->isExposed()) {

@@ -109,7 +109,6 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   void reject() override;  // Cancel: acts only after a close request
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -150,7 +149,6 @@ class CBlockmuleDlg : public ui::TemplateDialog {
   QString lastSourceFolder_, lastDestFolder_;
   bool expanded_ = false;
   bool inTray_ = false;
-  bool shownBefore_ = false;
   bool commandRunning_ = false;
   bool startFailed_ = false;
   bool applyingField_ = false;  // a range message is up for a field
