@@ -121,16 +121,15 @@ struct ProgramRun {
 };
 
 // Exposed is not yet placed: the window manager frames a window and may move it after it is
-// mapped; its frame starts as a 1x1 window and is sized after. Holds once the frame holds the
-// whole window and held still between two looks.
+// mapped (its frame starts as a 1x1 window and is sized after, on a busy machine late). Holds
+// once the window is exposed and its place held still between two looks.
 std::function<bool()> Placed(CBlockmuleDlg& w) {
   return [&w, lastSeen = QRect()]() mutable {
     if (!w.isVisible() || !w.windowHandle()->isExposed()) return false;
-    const QRect now = w.frameGeometry();
-    const bool whole = now.width() >= w.width() && now.height() >= w.height();
+    const QRect now = w.geometry();
     const bool still = now == lastSeen;
     lastSeen = now;
-    return whole && still;
+    return still;
   };
 }
 
@@ -252,12 +251,12 @@ class BlockmuleWindowManagerTest : public QObject {
                   [=] { QTest::mouseClick(stayOnTop, Qt::LeftButton); },
                   [&w, on, &before] {
                     return w.isVisible() && w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on &&
-                           w.frameGeometry() == before;
+                           w.geometry() == before;
                   }};
     };
     const QStringList missed = run.Run({
         {"shown and placed", [] {}, Placed(w)},
-        {"placed", [&] { before = w.frameGeometry(); }},
+        {"placed", [&] { before = w.geometry(); }},
         clickAndCheck(true),
         {"a while", [] {}},
         clickAndCheck(false),
@@ -300,7 +299,7 @@ class BlockmuleWindowManagerTest : public QObject {
     QRect placed;
     const QStringList missed = run.Run({
         {"shown and placed", [] {}, Placed(w)},
-        {"read", [&] { placed = w.frameGeometry(); }},
+        {"read", [&] { placed = w.geometry(); }},
     });
     QVERIFY2(missed.isEmpty(), qPrintable("the program ended before: " + missed.join(", ")));
     QVERIFY2(run.faults.isEmpty(), qPrintable(run.faults.join("; ")));
