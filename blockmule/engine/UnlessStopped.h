@@ -50,6 +50,13 @@ auto UnlessStopped(const std::atomic<bool>& halted, Work work, Meanwhile meanwhi
   while (!shared->done) {
     if (halted) {
       shared->givenUp = true;
+      // Work about to end (a local call) is given a moment, so that nothing is left running on
+      // what the caller lets go next; a call that hangs is left.
+      if (shared->changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return shared->done; })) {
+        lock.unlock();
+        thread.join();
+        return std::nullopt;
+      }
       lock.unlock();
       thread.detach();
       return std::nullopt;
